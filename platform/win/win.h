@@ -1,0 +1,7 @@
+// The door to platform/win: everything velowin.so offers.
+#pragma once
+
+#include "platform/win/codepage.h"
+#include "platform/win/files.h"
+#include "platform/win/module.h"
+#include "platform/win/types.h"
