@@ -4,4 +4,5 @@
 #include "platform/win/codepage.h"
 #include "platform/win/files.h"
 #include "platform/win/module.h"
+#include "platform/win/profile.h"
 #include "platform/win/types.h"

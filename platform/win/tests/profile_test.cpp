@@ -1,0 +1,214 @@
+#include "platform/win/profile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSection = "Velo 歌词同步显示";
+
+// Each test gets its own settings folder, not yet created, named by VELO_WINDIR.
+class ProfileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "velo-profile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        folder_ = root_ / "settings";
+        setenv("VELO_WINDIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("VELO_WINDIR");
+        fs::remove_all(root_);
+    }
+
+    void WriteFile(const std::string& text) {
+        fs::create_directories(folder_);
+        std::ofstream(folder_ / "winamp.ini", std::ios::binary) << text;
+    }
+    std::string ReadFile() {
+        std::ifstream in(folder_ / "winamp.ini", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string Get(const char* section, const char* key, const char* def = "?", DWORD size = 256) {
+        std::string buf(size, '\x7f');
+        DWORD n = win::GetPrivateProfileString(section, key, def, buf.data(), size, "winamp.ini");
+        buf.resize(n);
+        return buf;
+    }
+
+    fs::path root_;
+    fs::path folder_;
+};
+
+TEST_F(ProfileTest, ReadsGiveDefaultsAndNeverCreateTheSettingsFolder) {
+    EXPECT_EQ(Get(kSection, "DOWNLOAD_PATH", "./"), "./");
+    EXPECT_EQ(win::GetPrivateProfileInt(kSection, "BEN", 1, "winamp.ini"), 1u);
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(ProfileTest, FirstWriteCreatesFolderFileSectionAndKey) {
+    ASSERT_TRUE(win::WritePrivateProfileString(kSection, "BEN", "1", "winamp.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString(kSection, "GC_PATH1", "000D:\\lrc", "winamp.ini"));
+    EXPECT_EQ(ReadFile(), std::string("[") + kSection + "]\nBEN=1\nGC_PATH1=000D:\\lrc\n");
+    EXPECT_EQ(Get(kSection, "GC_PATH1"), "000D:\\lrc");
+}
+
+TEST_F(ProfileTest, WritingKeepsOtherSectionsKeysCommentsAndLineEndings) {
+    WriteFile(
+        "; Winamp settings\r\n"
+        "[Winamp]\r\n"
+        "outname=out_wave.dll\r\n"
+        "\r\n"
+        "[velo 歌词同步显示]\r\n"
+        "; chosen by hand\r\n"
+        "ben = 0\r\n"
+        "GC_PATH_NUM=5\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "x=1");
+    ASSERT_TRUE(win::WritePrivateProfileString(kSection, "BEN", "1", "winamp.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString(kSection, "AUTO_DOWN", "0", "winamp.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("other", "y", "2", "winamp.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("New", "z", "3", "winamp.ini"));
+    EXPECT_EQ(ReadFile(),
+              "; Winamp settings\r\n"
+              "[Winamp]\r\n"
+              "outname=out_wave.dll\r\n"
+              "\r\n"
+              "[velo 歌词同步显示]\r\n"
+              "; chosen by hand\r\n"
+              "ben=1\r\n"
+              "GC_PATH_NUM=5\r\n"
+              "AUTO_DOWN=0\r\n"
+              "\r\n"
+              "[Other]\r\n"
+              "x=1\r\n"
+              "y=2\r\n"
+              "[New]\r\n"
+              "z=3\r\n");
+}
+
+TEST_F(ProfileTest, SectionAndKeyNamesMatchWithoutRegardToCase) {
+    WriteFile("[Velo 歌词同步显示]\nGc_Path1=000a\n[VELO]\nKey=upper\n");
+    EXPECT_EQ(Get("VELO 歌词同步显示", "gc_path1"), "000a");
+    EXPECT_EQ(Get("  velo ", " KEY "), "upper");
+    EXPECT_EQ(Get("Velo 歌词同步显示", "Key"), "?");  // keys belong to their own section
+}
+
+TEST_F(ProfileTest, StringReadsTrimUnquoteTruncateAndCount) {
+    WriteFile(
+        "[S]\n"
+        "plain=abc\n"
+        "spaced =  a b  \t\n"
+        "quoted=\" x \"\n"
+        "single='y'\n"
+        "half=\"z\n"
+        "empty=\n"
+        "novalue\n"
+        "han=歌词同步\n");
+    struct Case {
+        const char* key;
+        const char* def;
+        DWORD size;
+        std::string expect;
+    } cases[] = {
+        {"plain", "d", 256, "abc"},
+        {"plain", "d", 3, "ab"},  // size - 1 bytes and the terminator
+        {"plain", "d", 1, ""},
+        {"spaced", "d", 256, "a b"},
+        {"quoted", "d", 256, " x "},
+        {"single", "d", 256, "y"},
+        {"half", "d", 256, "\"z"},
+        {"empty", "d", 256, ""},
+        {"novalue", "d", 256, "d"},
+        {"missing", "def  ", 256, "def"},  // trailing blanks of the default go
+        {"missing", nullptr, 256, ""},
+        {"missing", "default", 4, "def"},
+        {"han", "d", 8, "歌词"},  // 7 bytes fit, a character is 3: never half of one
+    };
+    for (const Case& c : cases) {
+        std::string buf(c.size + 4, '\x7f');
+        DWORD n = win::GetPrivateProfileString("S", c.key, c.def, buf.data(), c.size, "winamp.ini");
+        EXPECT_EQ(std::string(buf.data(), n), c.expect) << c.key << " size " << c.size;
+        EXPECT_EQ(buf[n], '\0') << c.key;
+        EXPECT_EQ(buf[c.size], '\x7f') << c.key << ": wrote past the buffer";
+    }
+}
+
+TEST_F(ProfileTest, IntegerReadsTakeTheLeadingNumber) {
+    WriteFile("[S]\na=42\nb= -7 \nc=12abc\nd=abc\ne=\nf=0x1F\n");
+    struct Case {
+        const char* key;
+        UINT expect;
+    } cases[] = {
+        {"a", 42}, {"b", static_cast<UINT>(-7)},
+        {"c", 12}, {"d", 0},
+        {"e", 99},  // empty counts as absent
+        {"f", 31}, {"missing", 99},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(win::GetPrivateProfileInt("S", c.key, 99, "winamp.ini"), c.expect) << c.key;
+    }
+}
+
+TEST_F(ProfileTest, NullValueDeletesTheKeyAndNullKeyTheSection) {
+    WriteFile("[A]\nk=1\nm=2\n[B]\n; note\nn=3\n[C]\no=4\n");
+    ASSERT_TRUE(win::WritePrivateProfileString("a", "K", nullptr, "winamp.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString("b", nullptr, nullptr, "winamp.ini"));
+    EXPECT_EQ(ReadFile(), "[A]\nm=2\n[C]\no=4\n");
+    // Deleting what is not there writes nothing and still succeeds.
+    EXPECT_TRUE(win::WritePrivateProfileString("Z", "q", nullptr, "other.ini"));
+    EXPECT_FALSE(fs::exists(folder_ / "other.ini"));
+}
+
+TEST_F(ProfileTest, NullSectionOrKeyListsNamesCutToFit) {
+    WriteFile("[One]\na=1\nbb=2\n[two]\n[ONE]\nc=3\n");
+    EXPECT_EQ(Get(nullptr, nullptr), std::string("One\0two\0", 8));
+    EXPECT_EQ(Get("one", nullptr), std::string("a\0bb\0c\0", 7));
+    // Too small: the list is cut, ends in two zeros, and the count is size - 2.
+    std::string buf(7, '\x7f');
+    EXPECT_EQ(win::GetPrivateProfileString(nullptr, nullptr, "", buf.data(), 7, "winamp.ini"), 5u);
+    EXPECT_EQ(buf, std::string("One\0t\0\0", 7));
+}
+
+TEST_F(ProfileTest, ValuesAreStoredUpToTheirFirstLineBreak) {
+    ASSERT_TRUE(win::WritePrivateProfileString("S", "k", "first\n[Evil]\nx=1", "winamp.ini"));
+    EXPECT_EQ(ReadFile(), "[S]\nk=first\n");
+    EXPECT_FALSE(win::WritePrivateProfileString("S", "a=b", "1", "winamp.ini"));
+}
+
+TEST_F(ProfileTest, FileNamesWithAFolderAreUsedAsGiven) {
+    fs::path elsewhere = root_ / "x.ini";
+    ASSERT_TRUE(win::WritePrivateProfileString("S", "k", "v", elsewhere.c_str()));
+    char buf[16];
+    EXPECT_EQ(win::GetPrivateProfileString("S", "k", "", buf, sizeof buf, elsewhere.c_str()), 1u);
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST(SettingsFolder, FallsBackFromVeloWindirToXdgConfigHomeToHome) {
+    std::string saved = getenv("HOME") ? getenv("HOME") : "";
+    unsetenv("VELO_WINDIR");
+    setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(win::SettingsFolder(), "/cfg/velo");
+    EXPECT_EQ(win::ProfileFilePath("winamp.ini"), "/cfg/velo/winamp.ini");
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
+    EXPECT_EQ(win::SettingsFolder(), "/home/u/.config/velo");
+    setenv("VELO_WINDIR", "/w", 1);
+    EXPECT_EQ(win::SettingsFolder(), "/w");
+    unsetenv("VELO_WINDIR");
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", saved.c_str(), 1);
+}
+
+}  // namespace
