@@ -49,8 +49,7 @@ struct Converter {
 
 // Converts in; on a byte that can't be converted calls onBad, which returns false to stop.
 template <typename OnBad>
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out,
-             OnBad onBad) {
+bool Convert(const char* to, const char* from, std::string_view in, std::string& out, OnBad onBad) {
     Converter conv(to, from);
     if (!conv.ok()) return false;
     char* src = const_cast<char*>(in.data());
@@ -71,8 +70,12 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
 }
 }  // namespace
 
-std::string LegacyCodePage() { return CodePageSetting(); }
-void SetLegacyCodePage(const std::string& name) { CodePageSetting() = name; }
+std::string LegacyCodePage() {
+    return CodePageSetting();
+}
+void SetLegacyCodePage(const std::string& name) {
+    CodePageSetting() = name;
+}
 
 bool IsValidUtf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {

@@ -19,7 +19,9 @@ std::string CurrentDirectory() {
     return buf;
 }
 
-bool SetCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
+bool SetCurrentDirectory(const std::string& path) {
+    return chdir(path.c_str()) == 0;
+}
 
 std::string ResolveCaseInsensitive(const std::string& path) {
     struct stat st;

@@ -1,0 +1,123 @@
+// The exported factory and the interface object handed to hosts.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/lyric_engine.h"
+#include "platform/win/codepage.h"
+#include "velo/lyric_engine.h"
+
+namespace {
+
+constexpr const char* kProductName = "Velo 霁川歌词";
+constexpr const char* kVersion = "v1.07a";
+constexpr const char* kDescription = "mp3/wma/asf 智能歌词同步显示插件 \nBrenmoor 制作";
+
+// Copies text into a field of width bytes; a text that fills the field gets no
+// terminator, and a cut never splits a character.
+void BoundedCopy(char* dst, const char* text, size_t width) {
+    size_t len = strlen(text);
+    if (len < width) {
+        memcpy(dst, text, len + 1);
+        return;
+    }
+    size_t n = win::Utf8PrefixLength(text, width);
+    memcpy(dst, text, n);
+    if (n < width) dst[n] = 0;
+}
+
+CLyricEngine* Engine() {
+    return State().engine.get();
+}
+
+int VELO_STDCALL GetInfo(ILyricEngine*, char* name, char* version, char* description) {
+    if (name) BoundedCopy(name, kProductName, 100);
+    if (version) BoundedCopy(version, kVersion, 20);
+    if (description) BoundedCopy(description, kDescription, 255);
+    return 1;
+}
+
+int VELO_STDCALL SongChanged(ILyricEngine*, const char* path, const char* title,
+                             const char* artist) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnSongChanged(e, path, title, artist) : -1;
+}
+
+int VELO_STDCALL Attach(ILyricEngine*, HMODULE module, HWND host, BOOL show) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnAttach(e, module, host, show) : -1;
+}
+
+int VELO_STDCALL SaveSettings(ILyricEngine*) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnSaveSettings(e) : -1;
+}
+
+int VELO_STDCALL SetPosition(ILyricEngine*, int positionMs) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnPosition(e, positionMs) : -1;
+}
+
+int VELO_STDCALL ShowLyricWindow(ILyricEngine*) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnShowWindow(e) : -1;
+}
+
+int VELO_STDCALL Configure(ILyricEngine*) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnConfigure(e) : -1;
+}
+
+void VELO_STDCALL Release(ILyricEngine* self) {
+    EngineState& s = State();
+    --s.refCount;
+    if (s.engine && s.refCount <= 0) {
+        DestroyEngine();
+        s.refCount = 0;
+    }
+    std::unique_ptr<ILyricEngine> owned(self);
+}
+
+int VELO_STDCALL DrawLyric(ILyricEngine*, int positionMs, HWND window, const RECT* area, HDC dc) {
+    CLyricEngine* e = Engine();
+    return e ? e->ops->OnDraw(e, positionMs, window, area, dc) : -1;
+}
+
+int VELO_STDCALL HandleMouse(ILyricEngine*, int code, const MSG*) {
+    CLyricEngine* e = Engine();
+    if (e && code == VELO_MOUSE_CONFIGURE) e->ops->OnConfigure(e);
+    return 0;
+}
+
+constexpr ILyricEngineVtbl kInterface = {
+    GetInfo,         SongChanged, Attach,  SaveSettings, SetPosition,
+    ShowLyricWindow, Configure,   Release, DrawLyric,    HandleMouse,
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int VELO_STDCALL Vev_erozu(const char* request,
+                                                                             void* out) {
+    if (!request) return 0;
+    // A host that passes no place for the pointer gets nothing, not a crash.
+    if (strcmp(request, VELO_REQUEST_ENGINE) == 0 && out) {
+        std::unique_ptr<ILyricEngine> object(new (std::nothrow) ILyricEngine{&kInterface});
+        if (object) {
+            CreateEngine();
+            ++State().refCount;
+        }
+        ILyricEngine* handed = object.release();
+        *static_cast<ILyricEngine**>(out) = handed;
+        if (handed) return 1;
+    }
+    if (strcmp(request, VELO_REQUEST_VERSION) == 0 && out) {
+        char* block = static_cast<char*>(out);
+        BoundedCopy(block + VELO_VERSION_NAME_OFFSET, kProductName, VELO_VERSION_NAME_WIDTH);
+        BoundedCopy(block + VELO_VERSION_VERSION_OFFSET, kVersion, VELO_VERSION_VERSION_WIDTH);
+        BoundedCopy(block + VELO_VERSION_DESCRIPTION_OFFSET, kDescription,
+                    VELO_VERSION_DESCRIPTION_WIDTH);
+        return 1;
+    }
+    return 0;
+}

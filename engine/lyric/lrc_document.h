@@ -1,0 +1,42 @@
+// The one timed lyric the engine holds: up to 256 lines sorted by time, and one
+// offset that shifts all of them when a line is picked for a play position.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kLrcMaxLines = 256;
+constexpr int kLrcTextField = 200;
+constexpr int kLrcMaxText = 180;
+
+enum LrcStatus : int32_t {
+    kLrcStatusNone = 0,     // no lyric for this song yet
+    kLrcStatusLoading = 1,  // a local candidate was chosen and is being loaded
+    kLrcStatusFailed = 2,   // the last load or download gave no timed line
+};
+
+struct LrcLine {
+    int32_t timeMs;
+    char text[kLrcTextField];
+};
+
+struct LrcDocument {
+    int32_t offsetMs = 0;
+    LrcLine lines[kLrcMaxLines] = {};
+    int32_t lineCount = 0;
+    int32_t loaded = 0;
+    int32_t status = kLrcStatusNone;
+};
+
+// Pairs of (kind, name): kind "000" is a plain file, "z00"/"r00" followed by the
+// pack's path an entry of a ZIP/RAR pack, whose name the second string holds.
+using CandidateList = std::vector<std::string>;
+
+// Reads length bytes of LRC text into doc (wiping it first); returns the line count.
+// Bytes that are not UTF-8 are read in the legacy code page; a UTF-8 mark is skipped.
+int ParseLrc(LrcDocument& doc, const char* text, int length);
+// The exchange sort by time; its order of equal times is part of the behaviour.
+void SortLines(LrcDocument& doc);
+// Index of the last line whose shifted time lies strictly before positionMs, else 0.
+int LineAt(const LrcDocument& doc, int positionMs);

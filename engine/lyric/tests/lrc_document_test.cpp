@@ -1,0 +1,131 @@
+#include "engine/lyric/lrc_document.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::pair<int, std::string>>;
+
+Lines LinesOf(const LrcDocument& doc) {
+    Lines out;
+    for (int i = 0; i < doc.lineCount; ++i)
+        out.emplace_back(doc.lines[i].timeMs, doc.lines[i].text);
+    return out;
+}
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    Lines lines;
+    int offset;
+};
+
+class ParseLrcCases : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseLrcCases, YieldsLinesAndOffset) {
+    const ParseCase& c = GetParam();
+    auto doc = std::make_unique<LrcDocument>();
+    int n = ParseLrc(*doc, c.text.data(), static_cast<int>(c.text.size()));
+    EXPECT_EQ(n, static_cast<int>(c.lines.size()));
+    EXPECT_EQ(LinesOf(*doc), c.lines);
+    EXPECT_EQ(doc->offsetMs, c.offset);
+    EXPECT_EQ(doc->loaded, c.lines.empty() ? 0 : 1);
+    if (c.lines.empty()) {
+        EXPECT_EQ(doc->status, kLrcStatusFailed);
+    }
+}
+
+const std::string k181(181, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Lrc, ParseLrcCases,
+    ::testing::Values(
+        ParseCase{"OffsetLine", "[offset:500]\n[00:01.00]a", {{1000, "a"}}, 500},
+        ParseCase{"OffsetNotFirstTagIgnored", "[00:01.00][offset:500]", {{1000, ""}}, 0},
+        ParseCase{"InfoTagsSkippedAndSorted",
+                  "[ti:Song]\n[00:03.20]A\n[00:01.10]B\n",
+                  {{1100, "B"}, {3200, "A"}},
+                  0},
+        ParseCase{"OnlyInfoTags", "[ar:x]\n[ti:y]\n", {}, 0},
+        ParseCase{"EmptyTextAfterTag", "[00:10.00]", {{10000, ""}}, 0},
+        ParseCase{"TwoTagsShareText",
+                  "[00:12.00][01:15.30]Chorus",
+                  {{12000, "Chorus"}, {75300, "Chorus"}},
+                  0},
+        ParseCase{"TextStartsAfterLastBracket", "[00:05.00]Hello [x]", {{5000, ""}}, 0},
+        ParseCase{"FractionCountsHundredths",
+                  "[01:02.5]a\n[01:02.50]b\n[01:02]c",
+                  {{62000, "c"}, {62050, "a"}, {62500, "b"}},
+                  0},
+        ParseCase{
+            "CarriageReturnCut", "[00:01.00]a\r\n[00:02.00]b\r", {{1000, "a"}, {2000, "b"}}, 0},
+        ParseCase{"LinesNotOpeningWithBracketSkipped",
+                  " [00:01.00]a\nplain\n\n[00:02.00]b",
+                  {{2000, "b"}},
+                  0},
+        ParseCase{
+            "NonTimeTagAfterTimeTagEndsLine", "[00:01.00][ar:x][00:02.00]t", {{1000, "t"}}, 0},
+        ParseCase{"UnclosedTagEndsLine", "[00:01.00", {}, 0},
+        ParseCase{"TextCutTo180Bytes", "[00:01.00]" + k181, {{1000, std::string(180, 'x')}}, 0},
+        ParseCase{"NegativeOffset", "[offset:-250]\n[00:00.50]a", {{500, "a"}}, -250},
+        ParseCase{
+            "LaterOffsetWins", "[offset:100]\n[00:01.00]a\r\n[offset:700]", {{1000, "a"}}, 700},
+        // A UTF-8 mark must not hide the first line's tags.
+        ParseCase{"Utf8MarkSkipped", "\xEF\xBB\xBF[00:01.00]歌词", {{1000, "歌词"}}, 0},
+        // Bytes that are not UTF-8 are read as GBK ("歌词" is B8 E8 B4 CA there).
+        ParseCase{"GbkDecoded", "[00:02.00]\xB8\xE8\xB4\xCA\r\n", {{2000, "歌词"}}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ParseLrc, CutAt180BytesNeverSplitsACharacter) {
+    // 59 ASCII bytes then three-byte characters: 180 falls inside the 41st character.
+    std::string text = "[00:01.00]" + std::string(59, 'a');
+    for (int i = 0; i < 50; ++i) text += "词";
+    auto doc = std::make_unique<LrcDocument>();
+    ASSERT_EQ(ParseLrc(*doc, text.data(), static_cast<int>(text.size())), 1);
+    EXPECT_EQ(std::string(doc->lines[0].text).size(), 59u + 40 * 3);
+}
+
+TEST(ParseLrc, MoreThanTheTableHoldsKeepsTheFirst256) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += "[00:" + std::to_string(i % 60) + ".00]l\n";
+    auto doc = std::make_unique<LrcDocument>();
+    EXPECT_EQ(ParseLrc(*doc, text.data(), static_cast<int>(text.size())), kLrcMaxLines);
+}
+
+TEST(ParseLrc, FailedParseWipesThePreviousLyric) {
+    auto doc = std::make_unique<LrcDocument>();
+    std::string good = "[offset:40]\n[00:01.00]a";
+    ParseLrc(*doc, good.data(), static_cast<int>(good.size()));
+    ASSERT_EQ(doc->loaded, 1);
+    EXPECT_EQ(ParseLrc(*doc, "nothing", 7), 0);
+    EXPECT_EQ(doc->loaded, 0);
+    EXPECT_EQ(doc->lineCount, 0);
+    EXPECT_EQ(doc->offsetMs, 0);
+    EXPECT_EQ(doc->status, kLrcStatusFailed);
+}
+
+TEST(SortLines, SwapWithSmallerTimeReordersEqualTimes) {
+    auto doc = std::make_unique<LrcDocument>();
+    std::string text = "[00:05.00]first\n[00:05.00]second\n[00:03.00]three";
+    ParseLrc(*doc, text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(LinesOf(*doc), (Lines{{3000, "three"}, {5000, "second"}, {5000, "first"}}));
+}
+
+TEST(LineAt, PicksLastLineStrictlyBeforePosition) {
+    auto doc = std::make_unique<LrcDocument>();
+    std::string text = "[00:01.00]a\n[00:02.00]b";
+    ParseLrc(*doc, text.data(), static_cast<int>(text.size()));
+    const std::pair<int, int> cases[] = {{500, 0}, {1000, 0}, {1001, 0}, {2000, 0}, {2001, 1}};
+    for (auto [pos, line] : cases) EXPECT_EQ(LineAt(*doc, pos), line) << pos;
+    doc->offsetMs = -500;
+    EXPECT_EQ(LineAt(*doc, 1600), 1);
+    EXPECT_EQ(LineAt(*doc, 1500), 0);
+}
+
+}  // namespace

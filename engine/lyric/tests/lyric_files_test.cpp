@@ -1,0 +1,140 @@
+#include "engine/lyric/lyric_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/lyric_engine.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+using velotest::ReadFile;
+
+class LyricFiles : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        State().downloadDir = dir_.path().string();
+        State().lyricText.clear();
+        State().lyricPath.clear();
+        State().doc = LrcDocument{};
+    }
+    void TearDown() override { DestroyEngine(); }
+
+    ByteBuffer Buffer(const std::string& bytes) {
+        ByteBuffer b;
+        b.Assign(bytes.data(), static_cast<int>(bytes.size()));
+        return b;
+    }
+    static std::string LongLyric(const char* first) {
+        std::string s = std::string("[00:01.00]") + first + "\n";
+        while (s.size() < 120) s += "[00:09.00]filler line\n";
+        return s;
+    }
+
+    velotest::TempDir dir_;
+};
+
+TEST_F(LyricFiles, LoadCandidateTakesLastPairWhenIndexBeyondAndKeepsFileBytes) {
+    std::string a = dir_.Write("a.lrc", "[00:01.00]from a");
+    std::string gbk = "[00:02.00]\xB8\xE8\xB4\xCA";
+    std::string b = dir_.Write("b.lrc", gbk);
+    CandidateList list = {"000", a, "000", b};
+    EXPECT_EQ(LoadCandidate(list, 5), 1);
+    EXPECT_STREQ(State().doc.lines[0].text, "歌词");
+    EXPECT_EQ(State().lyricText, gbk);  // the file's own bytes, not the decoded text
+    EXPECT_EQ(State().lyricPath, b);
+    EXPECT_EQ(LoadCandidate(list, 0), 0);
+    EXPECT_STREQ(State().doc.lines[0].text, "from a");
+}
+
+TEST_F(LyricFiles, LoadCandidateWithoutAPairOrWithBadFiles) {
+    EXPECT_EQ(LoadCandidate({}, 0), -1);
+    EXPECT_EQ(LoadCandidate({"000"}, 0), -1);
+
+    std::string none = dir_.Write("none.lrc", "[ar:x]\n");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadCandidate({"000", dir_.File("missing.lrc"), "000", none}, 0), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing.lrc Error,"),
+              std::string::npos);
+    EXPECT_EQ(State().doc.status, kLrcStatusFailed);
+    EXPECT_EQ(LoadCandidate({"000", none}, 0), 0);
+    EXPECT_EQ(State().doc.loaded, 0);
+    EXPECT_TRUE(State().lyricPath.empty());
+}
+
+bool FakeZip(const std::string& pack, const std::string& entry, ByteBuffer& out) {
+    if (pack != "/packs/x.zip") return false;
+    out.AssignText(("[00:03.00]" + entry).c_str());
+    return true;
+}
+
+TEST_F(LyricFiles, PackCandidatesGoThroughTheRegisteredReaderAndKeepLyricPath) {
+    SetPackEntryReaders(nullptr, nullptr);
+    EXPECT_EQ(LoadCandidate({"z00/packs/x.zip", "song.lrc"}, 0), 0);
+    EXPECT_EQ(State().doc.loaded, 0);
+    SetPackEntryReaders(FakeZip, nullptr);
+    EXPECT_EQ(LoadCandidate({"z00/packs/x.zip", "song.lrc"}, 0), 0);
+    EXPECT_EQ(State().doc.loaded, 1);
+    EXPECT_STREQ(State().doc.lines[0].text, "song.lrc");
+    EXPECT_TRUE(State().lyricPath.empty());  // pack lyrics can't have their timing saved
+    SetPackEntryReaders(nullptr, nullptr);
+}
+
+TEST_F(LyricFiles, DownloadedLyricByHandIsParsedAndStoredUnderArtistAndTitle) {
+    ASSERT_TRUE(CreateEngine());
+    strcpy(State().engine->artist, "AC/DC");
+    strcpy(State().engine->title, "..");
+
+    ByteBuffer shortOne = Buffer(std::string(99, 'x'));
+    ParseLrc(State().doc, "[00:01.00]keep", 14);
+    EXPECT_EQ(LoadDownloadedLyric(shortOne), 0);
+    EXPECT_STREQ(State().doc.lines[0].text, "keep");
+
+    ByteBuffer noTags = Buffer(std::string(120, 'x'));
+    EXPECT_EQ(LoadDownloadedLyric(noTags), 1);
+    EXPECT_EQ(State().doc.status, kLrcStatusFailed);
+
+    std::string lyric = LongLyric("hello");
+    ByteBuffer good = Buffer(lyric);
+    EXPECT_EQ(LoadDownloadedLyric(good), static_cast<int>(lyric.size()));
+    // The separator in the artist must not lead out of the download folder.
+    EXPECT_EQ(ReadFile(dir_.File("AC_DC - _.lrc")), lyric);
+    EXPECT_TRUE(State().lyricPath.empty());
+}
+
+TEST_F(LyricFiles, StoredDownloadBecomesTheCurrentLyricFile) {
+    ByteBuffer empty;
+    EXPECT_EQ(StoreDownloadedLyric(empty, "x", "a", "t"), 0);
+
+    ByteBuffer lyric = Buffer("[00:01.00]x");
+    EXPECT_EQ(StoreDownloadedLyric(lyric, "http://h/lrc/src.lrc", "", ""), 11);
+    EXPECT_EQ(State().lyricPath, dir_.File(" - .lrc"));
+    EXPECT_EQ(StoreDownloadedLyric(lyric, "http://h/lrc/src.lrc", nullptr, "t"), 11);
+    EXPECT_EQ(State().lyricPath, dir_.File("src.lrc"));
+    EXPECT_EQ(StoreDownloadedLyric(lyric, "../../escape\\x.lrc", "../..", "a/b"), 11);
+    EXPECT_EQ(State().lyricPath, dir_.File(".._.. - a_b.lrc"));
+    EXPECT_EQ(ReadFile(State().lyricPath), "[00:01.00]x");
+    EXPECT_EQ(State().lyricText, "[00:01.00]x");
+}
+
+TEST_F(LyricFiles, OffsetWriteBackRoundTripKeepsEncodingAndReplacesItsOwnLine) {
+    std::string gbk = "[00:01.00]\xB8\xE8\xB4\xCA\r\n[00:02.00]b";
+    std::string path = dir_.Write("song.lrc", gbk);
+    ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
+    State().doc.offsetMs = 500;
+    EXPECT_EQ(WriteOffsetBack(), static_cast<int>((gbk + "\r\n[offset:500]").size()));
+    EXPECT_EQ(ReadFile(path), gbk + "\r\n[offset:500]");
+    State().doc.offsetMs = -1000;
+    WriteOffsetBack();
+    EXPECT_EQ(ReadFile(path), gbk + "\r\n[offset:-1000]");
+
+    ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
+    EXPECT_EQ(State().doc.offsetMs, -1000);
+    EXPECT_STREQ(State().doc.lines[0].text, "歌词");
+}
+
+}  // namespace
