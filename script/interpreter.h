@@ -1,0 +1,95 @@
+// One interpreter: what an IScriptEngine object holds. Loading (source lines,
+// procedures, variables), procedure entry, the evaluator and the engine options.
+// Statements reach the interpreter through the Statement record (statements.h).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/text.h"
+#include "script/variables.h"
+#include "velo/script_engine.h"
+
+namespace quill {
+
+// Procedure calls nest at most this deep (call, _call and the host's CallProc
+// together); a call beyond it runs nothing.
+inline constexpr int kMaxCallDepth = 128;
+// Expansions of stored values and of bracketed names nest at most this deep; a
+// reference beyond it expands to nothing, so a value that refers to itself gives "".
+inline constexpr int kMaxEvaluateDepth = 64;
+// One outermost evaluation substitutes at most this many references and produces at
+// most this many bytes; references past either limit expand to nothing. This stops
+// values that double at every level from running for ever.
+inline constexpr size_t kMaxSubstitutions = 1'000'000;
+inline constexpr size_t kMaxEvaluatedBytes = 16u << 20;
+// A text longer than this is not expanded: it evaluates to "".
+inline constexpr size_t kMaxEvaluateInput = 16384;
+
+// The procedure list with each line's statement found once, when it is loaded.
+struct ProcedureList {
+    std::vector<std::string> lines;
+    std::vector<int> statements;  // index into the statement table, or -1
+};
+
+class Interpreter {
+  public:
+    Interpreter();
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
+
+    // Loading. LoadScript returns the number of source lines held, 0 on failure.
+    int LoadScript(const std::string& path, std::string_view beginTag, std::string_view endTag);
+    void LoadProcedures(std::string_view beginTag, std::string_view endTag);
+    void LoadVariables(std::string_view beginTag, std::string_view endTag, std::string_view prefix);
+    // LoadFromText and LoadFromList: procedures from all lines, or variables.
+    void LoadLines(const std::vector<std::string>& lines, bool procedures, std::string_view prefix);
+    void ClearSource() { source_.clear(); }
+    void ClearProcedures();
+    const std::vector<std::string>& SourceLines() const { return source_; }
+    const std::vector<std::string>& ProcedureLines() const { return procedures_->lines; }
+
+    // Procedure entry: runs "sub: " + name with the argument.
+    enum class Entry { kRan, kMissing, kTooDeep };
+    struct CallResult {
+        Entry entry;
+        std::string value;  // "" unless kRan
+    };
+    CallResult RunProcedure(std::string_view name, std::string argument);
+    bool HasProcedure(std::string_view name) const;
+
+    VariableTable& Variables() { return variables_; }
+    // Bracket substitution, built-ins and escapes.
+    std::string Evaluate(std::string_view text);
+    void EvaluateInto(std::string_view text, std::string& out);
+
+    // Options of the object.
+    bool trace = true;
+    CodePage codePage = CodePage::kUtf8;
+    ExtProc extProc = nullptr;
+
+  private:
+    struct Body {
+        size_t first, last;  // last is one past the body's final line
+    };
+    bool FindBody(const ProcedureList& procs, std::string_view name, Body& body) const;
+    std::string RunBody(const ProcedureList& procs, Body body, std::string argument);
+    void SubstituteInto(std::string_view group, int nesting, std::string& out);
+    void SetProcedures(std::vector<std::string> lines);
+
+    std::vector<std::string> source_;
+    // Replaced, never changed in place, so a running body keeps the list it started
+    // with even when the host reloads procedures from a callback.
+    std::shared_ptr<const ProcedureList> procedures_;
+    VariableTable variables_;
+    int callDepth_ = 0;
+    int evaluateDepth_ = 0;
+    size_t substitutions_ = 0;
+    size_t evaluatedBytes_ = 0;
+};
+
+}  // namespace quill

@@ -1,0 +1,65 @@
+#include "script/statement_table.h"
+
+#include <array>
+#include <vector>
+
+namespace quill {
+
+namespace {
+using M = StatementEntry::Match;
+
+// No line can begin with two of these keywords, so their order does not matter.
+// A new statement is one line here and its handler in the file of its group.
+const StatementEntry kStatements[] = {
+    // Control flow.
+    {"/", M::kPrefix, Comment, true},
+    {"if ", M::kPrefix, If, true},
+    {"ifnum ", M::kPrefix, IfNum, true},
+    {"ifmatch ", M::kPrefix, IfMatch, true},
+    {"ifnmatch ", M::kPrefix, IfNotMatch, true},
+    {"else", M::kWholeLine, Else, true},
+    {"endif", M::kWholeLine, EndIf, true},
+    {"goto ", M::kPrefix, Goto, false},
+    {"return", M::kWholeLine, Return, false},
+    {"return ", M::kPrefix, ReturnValue, false},
+    {"call ", M::kPrefix, Call, false},
+    {"baseoption ", M::kPrefix, BaseOption, false},
+    // Variables and arithmetic.
+    {"set ", M::kPrefix, Set, false},
+    {"setvar ", M::kPrefix, SetVar, false},
+    {"define ", M::kPrefix, Define, false},
+    {"definevar ", M::kPrefix, DefineVar, false},
+    {"free ", M::kPrefix, Free, false},
+    {"count ", M::kPrefix, Count, false},
+};
+
+bool Matches(const StatementEntry& e, std::string_view line) {
+    return e.match == M::kWholeLine ? line == e.keyword : BeginsWith(line, e.keyword);
+}
+
+// Entries by their keyword's first byte, so a line is compared with few keywords.
+const std::array<std::vector<int>, 256>& ByFirstByte() {
+    static const auto table = [] {
+        std::array<std::vector<int>, 256> t;
+        for (size_t i = 0; i < std::size(kStatements); ++i) {
+            t[static_cast<unsigned char>(kStatements[i].keyword[0])].push_back(static_cast<int>(i));
+        }
+        return t;
+    }();
+    return table;
+}
+}  // namespace
+
+int ClassifyLine(std::string_view line) {
+    if (line.empty()) return -1;
+    for (int i : ByFirstByte()[static_cast<unsigned char>(line[0])]) {
+        if (Matches(kStatements[i], line)) return i;
+    }
+    return -1;
+}
+
+const StatementEntry& StatementAt(int index) {
+    return kStatements[index];
+}
+
+}  // namespace quill

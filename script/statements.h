@@ -1,0 +1,82 @@
+// How statements are written. Every statement is one handler in the table of
+// statement_table.cpp; the run loop (run_loop.cpp) finds a line's entry, cuts the
+// operand and calls the handler with a Statement record.
+//
+// A handler:
+// - reads its operand from st.operand: the rest of the line after the keyword,
+//   untrimmed and unevaluated. It applies its own width (First(op, 1000)), Trim and
+//   st.in.Evaluate as its form says;
+// - works on the current value st.value(): reads it, replaces it. The run loop
+//   copies the current value into the variable "result" after every line that did
+//   not fail, so a handler never writes "result" for that purpose;
+// - writes variables with SetVariable(st, name, value), which also applies the
+//   rule that assigning the name "result" (exact case) replaces the current value;
+// - returns Flow::kNext normally, Flow::kFail to fail the line (message box, the
+//   procedure ends with the value as before the line: fail before changing
+//   st.value()), Flow::kReturn to end the procedure with st.value(), or
+//   Flow::kJump with st.jumpLabel set to continue at the line ":" + label.
+// Each handler opens with a one-line comment giving its form.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/interpreter.h"
+
+namespace quill {
+
+enum class Flow { kNext, kFail, kReturn, kJump };
+
+// The if-state of one activation.
+struct IfState {
+    enum class Mode { kNone, kExecuting, kSkipping };
+    static constexpr size_t kStackLimit = 1024;  // two entries per open if
+    int depth = 0;
+    Mode mode = Mode::kNone;
+    int activeDepth = 0;
+    std::vector<int> saved;
+};
+
+// One run of a procedure body.
+struct Activation {
+    std::string value;  // the current value
+    IfState ifState;
+};
+
+struct Statement {
+    Interpreter& in;
+    Activation& activation;
+    std::string_view line;     // the whole line, trimmed when procedures were loaded
+    std::string_view operand;  // the line after the keyword
+    std::string jumpLabel;     // set with Flow::kJump
+
+    std::string& value() { return activation.value; }
+};
+
+// Sets the variable; a name that is exactly "result" also sets the current value.
+void SetVariable(Statement& st, std::string_view name, std::string_view value);
+
+// Control flow (control_statements.cpp).
+Flow Comment(Statement& st);
+Flow If(Statement& st);
+Flow IfNum(Statement& st);
+Flow IfMatch(Statement& st);
+Flow IfNotMatch(Statement& st);
+Flow Else(Statement& st);
+Flow EndIf(Statement& st);
+Flow Goto(Statement& st);
+Flow Return(Statement& st);
+Flow ReturnValue(Statement& st);
+Flow Call(Statement& st);
+Flow BaseOption(Statement& st);
+
+// Variables and arithmetic (variable_statements.cpp).
+Flow Set(Statement& st);
+Flow SetVar(Statement& st);
+Flow Define(Statement& st);
+Flow DefineVar(Statement& st);
+Flow Free(Statement& st);
+Flow Count(Statement& st);
+
+}  // namespace quill

@@ -1,0 +1,23 @@
+// The IStringList object: a growable array of texts behind the C slot table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "velo/script_engine.h"
+
+namespace quill {
+
+struct StringList : IStringList {
+    StringList();
+    std::vector<std::string> items;
+};
+
+// Null when memory ran out.
+IStringList* NewStringList();
+
+inline StringList* AsStringList(IStringList* list) {
+    return static_cast<StringList*>(list);
+}
+
+}  // namespace quill

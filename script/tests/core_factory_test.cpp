@@ -1,0 +1,186 @@
+// The factory and the two objects' slots, as a host sees them.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "script/tests/quill_fixture.h"
+
+namespace {
+using quilltest::Engine;
+using quilltest::TempDir;
+
+TEST(QuillFactory, AnswersEachKindAsTheHostExpects) {
+    struct Case {
+        const char* kind;
+        int result;
+        bool makesObject;
+    } cases[] = {
+        {"uqill", 0, true},    // the host tests the pointer, not the result
+        {"cbList", 1, true},   //
+        {"CBLIST", 0, false},  // letter case counts
+        {"cblist", 0, false},  //
+        {"uqill ", 0, false},  //
+        {"", 0, false},        //
+    };
+    for (const auto& c : cases) {
+        void* sentinel = reinterpret_cast<void*>(0x1234);
+        void* object = sentinel;
+        EXPECT_EQ(NEW_quill(c.kind, &object), c.result) << c.kind;
+        if (!c.makesObject) {
+            EXPECT_EQ(object, sentinel) << c.kind;
+            continue;
+        }
+        ASSERT_NE(object, sentinel) << c.kind;
+        ASSERT_NE(object, nullptr) << c.kind;
+        if (strcmp(c.kind, "uqill") == 0) {
+            auto* e = static_cast<IScriptEngine*>(object);
+            e->lpVtbl->Release(e);
+        } else {
+            auto* l = static_cast<IStringList*>(object);
+            l->lpVtbl->Release(l);
+        }
+    }
+}
+
+TEST(QuillFactory, EachCallMakesAnIndependentEngine) {
+    Engine a, b;
+    a.Set("x", "1");
+    EXPECT_EQ(a.Get("x"), "1");
+    EXPECT_EQ(b.Get("x"), "");
+}
+
+TEST(QuillEngineSlots, GetVarOfAMissingNameIsEmptyNotNull) {
+    Engine e;
+    const char* v = e.q().GetVar(e.get(), "nothing");
+    ASSERT_NE(v, nullptr);
+    EXPECT_STREQ(v, "");
+}
+
+TEST(QuillEngineSlots, CopiesHoldTheLastGetVarAndCallProcResults) {
+    Engine e;
+    EXPECT_STREQ(e.q().GetVarCopy(e.get()), "");
+    EXPECT_STREQ(e.q().GetResultCopy(e.get()), "");
+    e.Set("a", "first");
+    e.Set("b", "second");
+    e.Get("a");
+    const char* copy = e.q().GetVarCopy(e.get());
+    e.Get("b");  // the copy is not touched by a later GetVar
+    EXPECT_STREQ(copy, "first");
+    EXPECT_STREQ(e.q().GetVarCopy(e.get()), "second");
+
+    e.Procedures("sub: p\nset result=done (result)\nend;");
+    e.Call("p", "now");
+    const char* result = e.q().GetResultCopy(e.get());
+    e.Call("missing");
+    EXPECT_STREQ(result, "done now");
+    EXPECT_STREQ(e.q().GetResultCopy(e.get()), "");
+}
+
+TEST(QuillEngineSlots, CallProcOfAMissingNameReturnsEmptyAndLeavesResult) {
+    Engine e;
+    e.Set("result", "kept");
+    EXPECT_EQ(e.Call("nowhere", "arg"), "");
+    EXPECT_EQ(e.Get("result"), "kept");
+}
+
+const char* Echo(const char*, IStringList*) {
+    return "x";
+}
+const char* Other(const char*, IStringList*) {
+    return "y";
+}
+
+TEST(QuillEngineSlots, SetExtProcReturnsTheCallbackSetBefore) {
+    Engine e;
+    EXPECT_EQ(e.q().SetExtProc(e.get(), Echo), nullptr);
+    EXPECT_EQ(e.q().SetExtProc(e.get(), Other), &Echo);
+    EXPECT_EQ(e.q().SetExtProc(e.get(), nullptr), &Other);
+}
+
+class StringList {
+  public:
+    StringList() { NEW_quill("cbList", reinterpret_cast<void**>(&l_)); }
+    ~StringList() { l_->lpVtbl->Release(l_); }
+    IStringList* get() { return l_; }
+    const IStringListVtbl& q() { return *l_->lpVtbl; }
+    std::vector<std::string> Items() {
+        std::vector<std::string> items;
+        for (int i = 0; i < q().Count(l_); ++i) items.emplace_back(q().Get(l_, i));
+        return items;
+    }
+
+  private:
+    IStringList* l_ = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST(QuillStringList, AddDeleteAndClearKeepTheOrder) {
+    StringList l;
+    EXPECT_EQ(l.q().Add(l.get(), "a"), 0);
+    EXPECT_EQ(l.q().Add(l.get(), nullptr), 1);
+    EXPECT_EQ(l.q().Add(l.get(), "c"), 2);
+    EXPECT_EQ(l.q().Delete(l.get(), 7), 0);
+    EXPECT_EQ(l.q().Delete(l.get(), -1), 0);
+    EXPECT_EQ(l.Items(), (Lines{"a", "", "c"}));
+    l.q().Delete(l.get(), 1);
+    EXPECT_EQ(l.Items(), (Lines{"a", "c"}));
+    EXPECT_STREQ(l.q().Get(l.get(), 5), "");
+    l.q().Clear(l.get());
+    EXPECT_EQ(l.q().Count(l.get()), 0);
+}
+
+TEST(QuillStringList, AddTextCutsLinesByTheLineRule) {
+    struct Case {
+        const char* text;
+        int length;
+        int result;
+        Lines lines;
+    } cases[] = {
+        {"a\n\nb\n", 5, 1, {"a", "", "b"}},
+        {"a\r\r\nb", 6, 1, {"a", "b"}},
+        {"one  \r\ntwo", 5, 1, {"one  "}},  // only the first length bytes; blanks stay
+        {"x\n", 0, 0, {}},
+        {"\n", 1, 1, {""}},
+        {"short", 50, 1, {"short"}},  // stops at the zero byte
+    };
+    for (const auto& c : cases) {
+        StringList l;
+        EXPECT_EQ(l.q().AddText(l.get(), c.text, c.length), c.result) << c.text;
+        EXPECT_EQ(l.Items(), c.lines) << c.text;
+    }
+}
+
+TEST(QuillStringList, SaveFileJoinsWithCrLfAndLoadFileReadsItBack) {
+    TempDir dir;
+    StringList out;
+    for (const char* s : {"first", "", "third"}) out.q().Add(out.get(), s);
+    std::string path = dir.Path("list.txt");
+    EXPECT_EQ(out.q().SaveFile(out.get(), path.c_str()), 0);
+    EXPECT_EQ(TempDir::Read(path), "first\r\n\r\nthird");
+
+    StringList in;
+    in.q().Add(in.get(), "kept");
+    EXPECT_EQ(in.q().LoadFile(in.get(), path.c_str()), 1);
+    EXPECT_EQ(in.Items(), (Lines{"kept", "first", "", "third"}));
+
+    StringList none;
+    EXPECT_EQ(none.q().LoadFile(none.get(), dir.Path("missing.txt").c_str()), 0);
+    EXPECT_EQ(none.q().LoadFile(none.get(), dir.Write("empty.txt", "").c_str()), 0);
+}
+
+// A host written in C (tests/lib/c_host.c) drives the engine through the header.
+TEST(QuillFactory, AHostWrittenInCWorksThroughTheSlotTables) {
+    void* lib = dlopen(VELO_BIN_DIR "/../tests/c_host.so", RTLD_NOW);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using Run = int (*)(int(VELO_STDCALL*)(const char*, void**), char*, int);
+    auto run = reinterpret_cast<Run>(dlsym(lib, "c_host_run"));
+    ASSERT_NE(run, nullptr);
+    char out[256] = {};
+    EXPECT_EQ(run(NEW_quill, out, sizeof out), 0) << out;
+    EXPECT_STREQ(out, "hello, C host|3|from C");
+    dlclose(lib);
+}
+
+}  // namespace

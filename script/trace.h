@@ -1,0 +1,16 @@
+// The execution trace, written to the console in colour when the process has one.
+#pragma once
+
+#include <string_view>
+
+namespace quill {
+
+bool TraceConsole();  // whether the process has a console to trace to
+void TraceLine(std::string_view line);
+void TraceValue(std::string_view value);
+void TraceEnter(std::string_view name, std::string_view argument);
+void TraceLeave(std::string_view name);
+// A statement's message to the script author, e.g. a library that failed to load.
+void ConsoleMessage(std::string_view text);
+
+}  // namespace quill
