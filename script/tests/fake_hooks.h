@@ -1,0 +1,47 @@
+// ScriptHooks over a plain map, for testing statements without an interpreter.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "script/script_hooks.h"
+
+namespace quill {
+
+struct FakeHooks {
+    std::map<std::string, std::string, std::less<>> vars;
+    std::vector<std::string> console;
+    ScriptHooks hooks;
+
+    FakeHooks() {
+        hooks.lookup = [this](std::string_view name) -> std::optional<std::string> {
+            auto it = vars.find(name);
+            if (it == vars.end()) return std::nullopt;
+            return it->second;
+        };
+        hooks.setVar = [this](std::string_view n, std::string_view v) {
+            vars[std::string(n)] = std::string(v);
+        };
+        // (name) anywhere expands to the variable; enough of the evaluator here.
+        hooks.evaluate = [this](std::string_view text) {
+            std::string out;
+            for (size_t i = 0; i < text.size(); ++i) {
+                const size_t close = text.find(')', i);
+                if (text[i] == '(' && close != std::string_view::npos) {
+                    out += hooks.lookup(text.substr(i + 1, close - i - 1)).value_or("");
+                    i = close;
+                } else {
+                    out += text[i];
+                }
+            }
+            return out;
+        };
+        hooks.callProc = [](std::string_view name, std::string_view arg) {
+            return name == "twice" ? std::string(arg) + std::string(arg) : std::string();
+        };
+        hooks.console = [this](std::string_view line) { console.emplace_back(line); };
+    }
+};
+
+}  // namespace quill
