@@ -24,7 +24,7 @@ inline constexpr int kMaxEvaluateDepth = 64;
 // One outermost evaluation substitutes at most this many references and produces at
 // most this many bytes; references past either limit expand to nothing. This stops
 // values that double at every level from running for ever.
-inline constexpr size_t kMaxSubstitutions = 1'000'000;
+inline constexpr size_t kMaxSubstitutions = 100'000;
 inline constexpr size_t kMaxEvaluatedBytes = 16u << 20;
 // A text longer than this is not expanded: it evaluates to "".
 inline constexpr size_t kMaxEvaluateInput = 16384;

@@ -1,0 +1,107 @@
+// The execution trace on the console, and the code page of the searches.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/win/console.h"
+#include "script/tests/quill_fixture.h"
+#include "script/text.h"
+
+namespace {
+using quilltest::Engine;
+
+// Routes the console to a file (no terminal, so no colour escapes) while it lives.
+class ConsoleCapture {
+  public:
+    ConsoleCapture() : file_(tmpfile()) { win::SetConsoleStream(file_); }
+    ~ConsoleCapture() {
+        win::ResetConsoleStream();
+        fclose(file_);
+    }
+    std::string Text() {
+        fflush(file_);
+        rewind(file_);
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+        return text;
+    }
+
+  private:
+    FILE* file_;
+};
+
+TEST(QuillTrace, WritesProcedureLinesAndChangedValues) {
+    Engine e;
+    ConsoleCapture console;
+    e.Procedures("sub: p\nset result=out\nset same=1\nend;");
+    EXPECT_EQ(e.Call("p", "in"), "out");
+    EXPECT_EQ(console.Text(),
+              "p --<<<<< \nin\r\n"
+              "set result=out\r\nout\r\n"
+              "set same=1\r\n"
+              "out\r\n"  // the final value
+              ">>>>>-- p\n");
+}
+
+TEST(QuillTrace, BaseOptionDebugNoSwitchesTracingOff) {
+    struct Case {
+        const char* line;
+        bool tracesAfter;
+    } cases[] = {
+        {"baseoption Debug=no", false},  {"baseoption DEBUG=NO", false},
+        {"baseoption Debug = No", true},  // the value keeps its blank
+        {"baseoption Debug=yes", true},  {"baseoption Other=no", true},
+        {"baseoption Debug", true},
+    };
+    for (const auto& c : cases) {
+        Engine e;
+        ConsoleCapture console;
+        e.Procedures(std::string("sub: p\n") + c.line + "\nset marker=1\nend;");
+        e.Call("p");
+        bool traced = console.Text().find("set marker=1") != std::string::npos;
+        EXPECT_EQ(traced, c.tracesAfter) << c.line;
+    }
+}
+
+TEST(QuillTrace, TheFinalValueIsWrittenEvenWithTracingOff) {
+    Engine e;
+    ConsoleCapture console;
+    e.Procedures("sub: p\nbaseoption Debug=No\nset result=done\nend;");
+    e.Call("p");
+    EXPECT_EQ(console.Text(), "p --<<<<< \nbaseoption Debug=No\r\ndone\r\n>>>>>-- p\n");
+}
+
+TEST(QuillTrace, NothingIsWrittenWithoutAConsole) {
+    Engine e;
+    win::SetConsoleStream(nullptr);
+    testing::internal::CaptureStdout();
+    e.Procedures("sub: p\nset result=x\nend;");
+    e.Call("p");
+    win::ResetConsoleStream();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST(QuillSearch, AMatchNeverStartsInsideACharacter) {
+    using quill::CodePage;
+    struct Case {
+        std::string text, needle;
+        CodePage cp;
+        size_t expect;
+    } cases[] = {
+        {"\xB8\xE8\xB4\xCA", "\xE8\xB4", CodePage::kGbk936, std::string::npos},  // "歌词" in GBK
+        {"\xB8\xE8\xB4\xCA", "\xB4\xCA", CodePage::kGbk936, 2},
+        {"a\xB8\xE8", "\xE8", CodePage::kGbk936, std::string::npos},
+        {"\xB4\xE8\xB4", "\xB4", CodePage::kGbk936, 0},
+        {"歌词x", "\xAF", CodePage::kUtf8, std::string::npos},
+        {"歌词x", "词", CodePage::kUtf8, 3},
+        {"\xB8\xE8\xB4\xCA", "\xE8\xB4", CodePage::kUtf8, 1},  // not UTF-8: bytes stand alone
+        {"abc", "", CodePage::kUtf8, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quill::Find(c.text, c.needle, c.cp), c.expect) << c.text << " / " << c.needle;
+    }
+}
+
+}  // namespace
