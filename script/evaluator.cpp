@@ -8,8 +8,12 @@
 namespace quill {
 
 namespace {
+// Three memchr passes: far quicker than find_first_of on long page texts.
 bool NeedsExpansion(std::string_view text) {
-    return text.find_first_of("()\\") != std::string_view::npos;
+    for (char c : {'(', ')', '\\'}) {
+        if (memchr(text.data(), c, text.size())) return true;
+    }
+    return false;
 }
 
 char Unescape(char c) {

@@ -53,6 +53,10 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 
 size_t Find(std::string_view text, std::string_view needle, CodePage cp) {
     if (needle.empty()) return 0;
+    // In UTF-8 a byte that is not a continuation byte always starts a character.
+    if (cp == CodePage::kUtf8 && (static_cast<unsigned char>(needle[0]) & 0xC0) != 0x80) {
+        return text.find(needle);
+    }
     for (size_t i = 0; i + needle.size() <= text.size();) {
         size_t hit = text.find(needle, i);
         if (hit == std::string_view::npos) return hit;

@@ -37,10 +37,14 @@ int AnsiIndex(int bits) {
 std::string AnsiSequence(WORD attribute) {
     if (attribute == kConsoleNormal) return "\x1b[0m";
     int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x0F;
-    std::string seq = "\x1b[0;";
-    seq += std::to_string((fg & 8 ? 90 : 30) + AnsiIndex(fg & 7));
-    if (bg) seq += ";" + std::to_string((bg & 8 ? 100 : 40) + AnsiIndex(bg & 7));
-    return seq + "m";
+    char seq[32];
+    int fgCode = (fg & 8 ? 90 : 30) + AnsiIndex(fg & 7);
+    if (bg) {
+        snprintf(seq, sizeof seq, "\x1b[0;%d;%dm", fgCode, (bg & 8 ? 100 : 40) + AnsiIndex(bg & 7));
+    } else {
+        snprintf(seq, sizeof seq, "\x1b[0;%dm", fgCode);
+    }
+    return seq;
 }
 }  // namespace
 
