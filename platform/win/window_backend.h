@@ -1,0 +1,38 @@
+// The seam for a presentation back end (Qt): it shows the windows of the table and
+// turns a person's input into messages. It learns of window changes through an
+// observer and runs its own event loop inside the queue's waits through a pump.
+#pragma once
+
+#include "platform/win/types.h"
+
+namespace win {
+
+enum class WindowChange {
+    Created,      // after WM_CREATE succeeded
+    Destroying,   // before WM_DESTROY; the handle is still valid
+    TextChanged,  // caption stored by WM_SETTEXT
+    Shown,
+    Hidden,
+    Moved,           // position or size
+    Invalidated,     // InvalidateRect
+    ContentChanged,  // a list box's items or selection, a button's check
+};
+
+// Called on the thread that made the change, after it, with no lock held.
+typedef void (*WindowObserver)(void* context, HWND hwnd, WindowChange change);
+// Installs the process's one observer (null removes it).
+void SetWindowObserver(WindowObserver observer, void* context);
+
+struct MessagePump {
+    // Handles the toolkit's pending events, waiting at most maxWaitMs for one to
+    // arrive (0: do not wait). Returns early when wake is called.
+    void (*pump)(void* context, int maxWaitMs);
+    // Called from any thread when a message arrives for the pumping thread.
+    void (*wake)(void* context);
+    void* context;
+};
+// Installs the pump for the calling thread (null removes it). PeekMessage pumps
+// once without waiting; GetMessage and WaitMessage wait in the pump.
+void SetThreadMessagePump(const MessagePump* pump);
+
+}  // namespace win

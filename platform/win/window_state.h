@@ -1,0 +1,128 @@
+// The process-wide window table and the threads' queues behind window.h,
+// message_queue.h and timer.h. Private to platform/win: not part of its door.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/win/messages.h"
+#include "platform/win/window_backend.h"
+
+namespace win::detail {
+
+using Clock = std::chrono::steady_clock;
+
+// A message sent from one thread to another thread's window, waiting for its answer.
+struct SentMessage {
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD sender;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapseMs;
+    TIMERPROC proc;
+    Clock::time_point due;
+};
+
+struct ThreadQueue {
+    DWORD thread = 0;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    std::vector<Timer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    HWND focus = nullptr;
+    int handlingSent = 0;  // depth of sent messages being handled (InSendMessage)
+    int pumpDepth = 0;     // nested pump calls, bounded
+    MessagePump pump{};
+    std::condition_variable wakeup;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    std::string className;
+    std::string text;
+    WNDPROC proc = nullptr;
+    int id = 0;
+    HWND parent = nullptr;  // parent of a child, owner of a top-level window
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<unsigned char> extra;
+    RECT rect{};  // child: relative to the parent's client area; else screen
+    DWORD thread = 0;
+    bool destroying = false;
+    bool needsPaint = false;
+    std::vector<HWND> children;  // WS_CHILD windows, in creation order
+    // Built-in controls: a button's check state, a list box's items and selection.
+    LRESULT check = 0;
+    std::vector<std::string> items;
+    int selected = -1;
+};
+
+struct WindowClass {
+    std::string name;
+    WNDPROC proc;
+    int extraBytes;
+    HINSTANCE instance;
+    bool builtIn;
+};
+
+struct State {
+    std::mutex mutex;
+    std::unordered_map<HWND, Window> windows;
+    std::vector<HWND> topLevel;  // in creation order
+    std::unordered_map<DWORD, ThreadQueue*> queues;
+    std::vector<WindowClass> classes;
+    std::vector<std::string> registeredMessages;
+    uintptr_t nextHandle = 0x10010;
+    UINT_PTR nextThreadTimerId = 0x7FF0;
+    WindowObserver observer = nullptr;
+    void* observerContext = nullptr;
+};
+
+State& GetState();
+
+// The calling thread's queue, made on first use. Takes the lock itself.
+ThreadQueue& CurrentQueue();
+// The same with the lock already held.
+ThreadQueue& CurrentQueueLocked(State& state);
+// A thread's queue or null; lock held.
+ThreadQueue* QueueOf(State& state, DWORD thread);
+// Wakes a thread waiting for messages; lock held.
+void Wake(ThreadQueue& queue);
+
+// The window or null; lock held. The pointer is valid until the lock is released.
+Window* FindWindowLocked(State& state, HWND hwnd);
+
+// Tells the back end, if any; lock not held.
+void Notify(HWND hwnd, WindowChange change);
+
+// Calls the window's current procedure on this thread; 0 when the window is gone.
+LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Handles the messages other threads sent to the calling thread; TRUE when it did.
+bool HandleSentMessages(ThreadQueue& queue);
+
+// Procedures of the built-in control classes.
+LRESULT VELO_STDCALL ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Case-insensitive comparison of ASCII letters; other bytes compare as they are.
+bool SameText(const std::string& a, const char* b);
+
+}  // namespace win::detail
