@@ -99,10 +99,14 @@ bool Retrieve(State& state, ThreadQueue& q, MSG* out, HWND filter, UINT filterMi
     return false;
 }
 
-// When the thread's next timer falls due; max() when it has none. Lock held.
+// When the thread's next timer falls due; max() when none is still to come. A due
+// timer the caller's filter keeps out does not count, or the wait would spin. Lock held.
 Clock::time_point NextTimer(const ThreadQueue& q) {
     Clock::time_point next = Clock::time_point::max();
-    for (const auto& t : q.timers) next = std::min(next, t.due);
+    auto now = Clock::now();
+    for (const auto& t : q.timers) {
+        if (t.due > now) next = std::min(next, t.due);
+    }
     return next;
 }
 
@@ -124,9 +128,8 @@ bool RunPump(ThreadQueue& q, int waitMs) {
 }
 
 // Waits for something to arrive in the calling thread's queue, or for its next timer.
-void WaitForMessages(ThreadQueue& q) {
-    State& state = GetState();
-    std::unique_lock lock(state.mutex);
+// The caller looked at the queue under this same lock, so no arrival is missed.
+void WaitForMessages(ThreadQueue& q, std::unique_lock<std::mutex>& lock) {
     if (!q.sent.empty()) return;
     Clock::time_point next = NextTimer(q);
     if (q.pump.pump && q.pumpDepth < kMaxPumpDepth) {
@@ -139,10 +142,11 @@ void WaitForMessages(ThreadQueue& q) {
         RunPump(q, ms);
         return;
     }
-    if (next == Clock::time_point::max())
+    if (next == Clock::time_point::max()) {
         q.wakeup.wait(lock);
-    else
+    } else {
         q.wakeup.wait_until(lock, next);
+    }
 }
 
 // Sends to another thread's window and waits, handling what others send to this
@@ -325,14 +329,12 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (hwnd && hwnd != HWND_THREAD_ONLY && !IsWindow(hwnd)) return -1;
     for (;;) {
         detail::HandleSentMessages(q);
-        {
-            State& state = GetState();
-            std::lock_guard lock(state.mutex);
-            if (Retrieve(state, q, msg, hwnd, filterMin, filterMax, true)) {
-                return msg->message == WM_QUIT ? FALSE : TRUE;
-            }
+        State& state = GetState();
+        std::unique_lock lock(state.mutex);
+        if (Retrieve(state, q, msg, hwnd, filterMin, filterMax, true)) {
+            return msg->message == WM_QUIT ? FALSE : TRUE;
         }
-        WaitForMessages(q);
+        WaitForMessages(q, lock);
     }
 }
 
@@ -340,13 +342,11 @@ BOOL WaitMessage() {
     ThreadQueue& q = detail::CurrentQueue();
     for (;;) {
         if (detail::HandleSentMessages(q)) return TRUE;
-        {
-            State& state = GetState();
-            std::lock_guard lock(state.mutex);
-            MSG m;
-            if (Retrieve(state, q, &m, nullptr, 0, 0, false)) return TRUE;
-        }
-        WaitForMessages(q);
+        State& state = GetState();
+        std::unique_lock lock(state.mutex);
+        MSG m;
+        if (Retrieve(state, q, &m, nullptr, 0, 0, false)) return TRUE;
+        WaitForMessages(q, lock);
     }
 }
 

@@ -9,7 +9,7 @@ namespace win {
 
 enum class WindowChange {
     Created,      // after WM_CREATE succeeded
-    Destroying,   // before WM_DESTROY; the handle is still valid
+    Destroying,   // before WM_DESTROY, or as its thread ends; the handle is still valid
     TextChanged,  // caption stored by WM_SETTEXT
     Shown,
     Hidden,
@@ -27,7 +27,8 @@ struct MessagePump {
     // Handles the toolkit's pending events, waiting at most maxWaitMs for one to
     // arrive (0: do not wait). Returns early when wake is called.
     void (*pump)(void* context, int maxWaitMs);
-    // Called from any thread when a message arrives for the pumping thread.
+    // Called from any thread when a message arrives for the pumping thread. It may
+    // come just before the pump starts to wait; that wait must then end at once.
     void (*wake)(void* context);
     void* context;
 };

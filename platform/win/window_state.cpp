@@ -15,6 +15,14 @@ namespace {
 // messages: nothing could handle them any more).
 void RetireQueue(ThreadQueue* queue) {
     State& state = GetState();
+    std::vector<HWND> gone;
+    {
+        std::lock_guard lock(state.mutex);
+        for (auto& [handle, window] : state.windows) {
+            if (window.thread == queue->thread) gone.push_back(handle);
+        }
+    }
+    for (HWND h : gone) Notify(h, WindowChange::Destroying);
     std::lock_guard lock(state.mutex);
     for (auto& item : queue->sent) {
         item->done = true;
