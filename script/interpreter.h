@@ -71,6 +71,8 @@ class Interpreter {
     bool trace = true;
     CodePage codePage = CodePage::kUtf8;
     ExtProc extProc = nullptr;
+    // State that other statement groups keep per object (the tables of loaded
+    // libraries) joins here as members, so Release ends it with the object.
 
   private:
     struct Body {

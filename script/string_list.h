@@ -1,8 +1,8 @@
 // The IStringList object: a growable array of texts behind the C slot table.
 #pragma once
 
+#include <deque>
 #include <string>
-#include <vector>
 
 #include "velo/script_engine.h"
 
@@ -10,7 +10,8 @@ namespace quill {
 
 struct StringList : IStringList {
     StringList();
-    std::vector<std::string> items;
+    // A deque, so the text Get returned stays put when items are added.
+    std::deque<std::string> items;
 };
 
 // Null when memory ran out.

@@ -127,6 +127,10 @@ TEST(QuillStringList, AddDeleteAndClearKeepTheOrder) {
     l.q().Delete(l.get(), 1);
     EXPECT_EQ(l.Items(), (Lines{"a", "c"}));
     EXPECT_STREQ(l.q().Get(l.get(), 5), "");
+    // A text handed out stays valid while other items are added.
+    const char* first = l.q().Get(l.get(), 0);
+    for (int i = 0; i < 1000; ++i) l.q().Add(l.get(), "more");
+    EXPECT_STREQ(first, "a");
     l.q().Clear(l.get());
     EXPECT_EQ(l.q().Count(l.get()), 0);
 }
