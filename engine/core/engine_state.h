@@ -26,8 +26,24 @@ struct EngineState {
     std::string lyricText;
     std::string lyricPath;
 
-    // Settings.
+    // Settings (the settings file's keys are listed in engine/settings).
+    int enabled = 1;
+    int autoDownload = 0;
+    std::string fontFace = "华文中宋";
     std::string downloadDir = "./";
+    // Entries "000"/"1.." + folder, "z00" + ZIP pack, "r00" + RAR pack; the first is
+    // always "000" + downloadDir.
+    std::vector<std::string> searchList;
+    std::string lastBrowseDir;
+    std::string helpUrl = "https://velo-lyrics.example/help";
+
+    // The last song report exactly as the host gave it.
+    std::string songPath;
+    std::string songTitle;
+    std::string songArtist;
+    std::string taggedPath;
+    // What the lyric view shows while no lyric is loaded.
+    std::string statusText;
 };
 
 EngineState& State();

@@ -5,14 +5,11 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
+#include "engine/core/product.h"
 #include "platform/win/codepage.h"
 #include "velo/lyric_engine.h"
 
 namespace {
-
-constexpr const char* kProductName = "Velo 霁川歌词";
-constexpr const char* kVersion = "v1.07a";
-constexpr const char* kDescription = "mp3/wma/asf 智能歌词同步显示插件 \nBrenmoor 制作";
 
 // Copies text into a field of width bytes; a text that fills the field gets no
 // terminator, and a cut never splits a character.
@@ -33,8 +30,8 @@ CLyricEngine* Engine() {
 
 int VELO_STDCALL GetInfo(ILyricEngine*, char* name, char* version, char* description) {
     if (name) BoundedCopy(name, kProductName, 100);
-    if (version) BoundedCopy(version, kVersion, 20);
-    if (description) BoundedCopy(description, kDescription, 255);
+    if (version) BoundedCopy(version, kProductVersion, 20);
+    if (description) BoundedCopy(description, kProductDescription, 255);
     return 1;
 }
 
@@ -114,8 +111,9 @@ extern "C" __attribute__((visibility("default"))) int VELO_STDCALL Vev_erozu(con
     if (strcmp(request, VELO_REQUEST_VERSION) == 0 && out) {
         char* block = static_cast<char*>(out);
         BoundedCopy(block + VELO_VERSION_NAME_OFFSET, kProductName, VELO_VERSION_NAME_WIDTH);
-        BoundedCopy(block + VELO_VERSION_VERSION_OFFSET, kVersion, VELO_VERSION_VERSION_WIDTH);
-        BoundedCopy(block + VELO_VERSION_DESCRIPTION_OFFSET, kDescription,
+        BoundedCopy(block + VELO_VERSION_VERSION_OFFSET, kProductVersion,
+                    VELO_VERSION_VERSION_WIDTH);
+        BoundedCopy(block + VELO_VERSION_DESCRIPTION_OFFSET, kProductDescription,
                     VELO_VERSION_DESCRIPTION_WIDTH);
         return 1;
     }

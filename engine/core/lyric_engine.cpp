@@ -4,12 +4,19 @@
 #include <new>
 
 #include "engine/core/engine_state.h"
+#include "engine/finder/song_change.h"
 #include "engine/lyric/lyric_files.h"
+#include "engine/lyric/sync.h"
+#include "engine/settings/settings.h"
+#include "engine/ui/lyric_window_ids.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
 
 namespace {
 
-int VELO_STDCALL OnSongChanged(CLyricEngine*, const char*, const char*, const char*) {
-    return 1;
+int VELO_STDCALL OnSongChanged(CLyricEngine* self, const char* path, const char* title,
+                               const char* artist) {
+    return SongChangedFlow(self, path, title, artist);
 }
 
 int VELO_STDCALL SaveDownloadedLyric(CLyricEngine*, ByteBuffer* lyric, const char* sourceName,
@@ -19,16 +26,28 @@ int VELO_STDCALL SaveDownloadedLyric(CLyricEngine*, ByteBuffer* lyric, const cha
 
 int VELO_STDCALL OnAttach(CLyricEngine* self, HMODULE engineModule, HWND, BOOL showWindow) {
     self->hostModule = engineModule;
+    LoadSettings();
+    if (!State().enabled) return 0;
     self->ops->StartSearchThread(self);
     if (showWindow) self->ops->OnShowWindow(self);
     return 1;
 }
 
 int VELO_STDCALL OnSaveSettings(CLyricEngine*) {
+    SaveSettings();
     return 0;
 }
 
-int VELO_STDCALL OnPosition(CLyricEngine*, int) {
+int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
+    EngineState& s = State();
+    if (!s.doc.loaded) {
+        // Without a window the caption goes nowhere.
+        if (s.lyricHwnd) win::SetWindowText(s.lyricHwnd, StatusCaption(s.doc));
+        return 0;
+    }
+    int line = LineAt(s.doc, positionMs);
+    if (self->lyricWindow.hwnd())
+        self->lyricWindow.view().SetLyric(BuildViewText(s.doc, line), line);
     return 0;
 }
 
@@ -38,16 +57,22 @@ int VELO_STDCALL OnDraw(CLyricEngine*, int, HWND, const RECT*, HDC) {
 
 int VELO_STDCALL OnShowWindow(CLyricEngine* self) {
     self->ops->CreateLyricWindow(self);
+    if (HWND w = self->lyricWindow.hwnd()) win::ShowWindow(w, win::SW_SHOWNORMAL);
     return 0;
 }
 
 int VELO_STDCALL CreateLyricWindow(CLyricEngine* self) {
-    State().lyricHwnd = self->lyricWindow;
+    HWND w = self->lyricWindow.hwnd();
+    State().lyricHwnd = w ? w : self->lyricWindow.Create();
     return 0;
 }
 
 int VELO_STDCALL OnConfigure(CLyricEngine* self) {
     if (!State().lyricHwnd) self->ops->OnShowWindow(self);
+    if (HWND w = self->lyricWindow.hwnd()) {
+        win::ShowWindow(w, win::SW_SHOW);
+        win::SendMessage(w, win::WM_COMMAND, kIdExpand, 0);
+    }
     return 0;
 }
 
@@ -67,7 +92,7 @@ constexpr CLyricEngineOps kOps = {
 bool CreateEngine() {
     EngineState& s = State();
     if (s.engine) return true;
-    std::unique_ptr<CLyricEngine> e(new (std::nothrow) CLyricEngine{});
+    std::unique_ptr<CLyricEngine> e(new (std::nothrow) CLyricEngine);
     if (!e) return false;
     e->ops = &kOps;
     s.lyricHwnd = nullptr;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/byte_buffer.h"
+#include "engine/ui/lyric_dialog.h"
 #include "platform/win/types.h"
 
 struct CLyricEngine;
@@ -23,11 +24,12 @@ struct CLyricEngineOps {
 };
 
 struct CLyricEngine {
-    const CLyricEngineOps* ops;
-    char artist[1024];
-    char title[256];
-    HMODULE hostModule;
-    HWND lyricWindow;  // the lyric window's handle once created
+    const CLyricEngineOps* ops = nullptr;
+    char artist[1024] = {};
+    char title[256] = {};
+    HMODULE hostModule = nullptr;
+    // Lives as long as the engine; its window is made on first need.
+    CLyricDlg lyricWindow;
 };
 
 // Creates the engine when none exists; false when it could not be made.

@@ -38,14 +38,21 @@ class EngineLibrary : public ::testing::Test {
     VevErozuProc factory_ = nullptr;
 };
 
-TEST_F(EngineLibrary, LoadingMakesTheEngineFolderCurrent) {
+TEST_F(EngineLibrary, IsTheSharedObjectInTheBuildFolder) {
     EXPECT_EQ(win::ModuleFileNameOf(reinterpret_cast<const void*>(factory_)),
               std::string(VELO_BIN_DIR) + "/velocore0.so");
-    win::FreeLibrary(module_);
-    ASSERT_TRUE(win::SetCurrentDirectory("/"));
-    module_ = win::LoadLibrary(VELO_BIN_DIR "/velocore0.dll");
-    ASSERT_NE(module_, nullptr);
-    EXPECT_EQ(win::CurrentDirectory(), VELO_BIN_DIR);
+}
+
+// Needs a process that has not loaded the engine yet: the re-executed death test.
+TEST(EngineLibraryLoad, MakesTheEngineFolderCurrent) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            win::SetCurrentDirectory("/");
+            HMODULE m = win::LoadLibrary(VELO_BIN_DIR "/velocore0.dll");
+            exit(m && win::CurrentDirectory() == VELO_BIN_DIR ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(EngineLibrary, VersionBlockHasThreeBoundedFieldsWithoutAnEngine) {

@@ -1,0 +1,90 @@
+#include "engine/finder/song_change.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include "engine/core/byte_buffer.h"
+#include "engine/core/engine_state.h"
+#include "engine/core/lyric_engine.h"
+#include "engine/core/text_field.h"
+#include "engine/lyric/lyric_files.h"
+#include "platform/win/files.h"
+#include "platform/win/window.h"
+
+namespace {
+
+// Reports are remembered as at most 200 bytes each.
+constexpr size_t kReportLimit = 200;
+
+bool SameNoCase(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+std::string Remembered(const char* text) {
+    return std::string(CutText(text, kReportLimit));
+}
+
+// The song's path with its extension replaced; a dot in a folder name is no extension.
+std::string WithExtension(const std::string& path, const char* extension) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return path + "." + extension;
+    }
+    return path.substr(0, dot + 1) + extension;
+}
+
+void SetCaption(const std::string& text) {
+    if (HWND w = State().lyricHwnd) win::SetWindowText(w, text.c_str());
+}
+
+}  // namespace
+
+int SameNameCandidates(const std::string& songPath, CandidateList& candidates) {
+    int added = 0;
+    for (const char* extension : {"LRC", "TXT"}) {
+        std::string path = win::ResolveCaseInsensitive(WithExtension(songPath, extension));
+        ByteBuffer file;
+        // Only a file that exists is read, so a missing one leaves no diagnostic.
+        if (access(path.c_str(), R_OK) != 0) continue;
+        file.LoadFromFile(path.c_str(), 0, 0);
+        if (ParseLrc(State().doc, file.Data(), file.Size()) > 0) {
+            candidates.push_back("000");
+            candidates.push_back(path);
+            ++added;
+        }
+    }
+    return added;
+}
+
+int SongChangedFlow(CLyricEngine* engine, const char* path, const char* title, const char* artist) {
+    EngineState& s = State();
+    path = path ? path : "";
+    if (SameNoCase(s.songPath, path) && title && SameNoCase(s.songTitle, title) && artist &&
+        SameNoCase(s.songArtist, artist)) {
+        return 1;
+    }
+    if (title) s.songTitle = Remembered(title);
+    if (artist) s.songArtist = Remembered(artist);
+    if (SameNoCase(s.songPath, path) && s.doc.loaded) return 1;
+
+    s.songPath = Remembered(path);
+    s.doc.loaded = 0;
+    s.doc.status = kLrcStatusNone;
+    s.lyricText.clear();
+    s.lyricPath.clear();
+    CopyField(engine->title, sizeof engine->title, title ? title : "");
+    CopyField(engine->artist, sizeof engine->artist, artist ? artist : "");
+
+    s.statusText = std::string("正在播放 : ") + engine->artist + " - " + engine->title;
+    SetCaption(s.statusText);
+
+    CandidateList candidates;
+    if (SameNameCandidates(s.songPath, candidates) > 0) {
+        s.doc.loaded = 0;
+        s.doc.status = kLrcStatusLoading;
+        int used = LoadCandidate(candidates, 0);
+        if (s.doc.loaded) SetCaption(candidates[2 * used + 1]);
+    }
+    return 1;
+}

@@ -1,0 +1,23 @@
+// The engine's settings: one section of the shared settings file, read when a host
+// attaches and written on request, when the lyric window closes and when the engine dies.
+#pragma once
+
+#include <string>
+
+#include "platform/win/types.h"
+
+inline constexpr const char* kSettingsFile = "winamp.ini";
+inline constexpr const char* kSettingsSection = "Velo 歌词同步显示";
+
+void LoadSettings();
+void SaveSettings();
+
+// The settings panel's operations; each changes the settings in memory at once.
+// A newly chosen download folder; the old one's entry stays as an ordinary folder.
+void ChooseDownloadFolder(const std::string& folder);
+void AddLyricFolder(const std::string& folder);
+// A ZIP, RAR or self-extracting RAR (.exe) pack; anything else is refused with a
+// message box owned by owner. Returns whether it was added.
+bool AddLyricPack(HWND owner, const std::string& path);
+// Removes the first entry equal to entry; false when there is none.
+bool DeleteSearchEntry(const std::string& entry);

@@ -1,0 +1,197 @@
+#include "engine/ui/lyric_dialog.h"
+
+#include <string>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/product.h"
+#include "engine/lyric/sync.h"
+#include "engine/settings/settings.h"
+#include "engine/ui/lyric_window_ids.h"
+#include "engine/ui/presentation.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+
+namespace {
+
+// The window was laid out in dialog units; one unit is 1.5 pixels here.
+constexpr int Dlu(int units) {
+    return units * 3 / 2;
+}
+constexpr int kWidthDlu = 266;
+constexpr int kHeightDlu = 225;
+// Space left under the last visible control.
+constexpr int kBottomMargin = 6;
+
+struct Control {
+    int id;
+    const char* className;
+    const char* text;
+    unsigned style;
+    int x, y, width, height;
+};
+
+// The settings panel below the lyric view; control 1022 is the hidden marker whose
+// bottom the collapsed window ends at.
+const Control kControls[] = {
+    {kIdSmoothDisplay, "Button", "使用平滑显示(占用较高的CPU)", win::BS_AUTOCHECKBOX, 5, 76, 130,
+     10},
+    {kIdAutoDownload, "Button", "如果本地不存在自动在线下载", win::BS_AUTOCHECKBOX, 5, 87, 130, 10},
+    {kIdHalfSecondEarlier, "Button", "加半秒", 0, 138, 74, 33, 14},
+    {kIdHalfSecondLater, "Button", "减半秒", 0, 173, 74, 33, 14},
+    {kIdCollapse, "Button", "收缩", 0, 217, 74, 40, 14},
+    {0, "Static", "下载保存目录", 0, 5, 99, 52, 10},
+    {kIdDownloadDirEdit, "Edit", "", 0, 59, 99, 177, 12},
+    {kIdChooseDownloadDir, "Button", "...", 0, 237, 99, 20, 12},
+    {0, "Static", "歌词查找路径", 0, 5, 113, 60, 10},
+    {kIdSearchList, "ListBox", "", win::LBS_SORT, 5, 125, 251, 55},
+    {kIdAddFolder, "Button", "添加歌词目录", 0, 9, 187, 80, 14},
+    {kIdAddPack, "Button", "添加ZIP/RAR歌词包", 0, 99, 187, 80, 14},
+    {kIdDeleteEntry, "Button", "删除搜索项", 0, 188, 187, 70, 14},
+    {kIdHelp, "Button", "在线帮助、说明", 0, 98, 206, 70, 14},
+};
+
+HMENU IdAsMenu(int id) {
+    return reinterpret_cast<HMENU>(static_cast<intptr_t>(id));
+}
+
+}  // namespace
+
+CLyricDlg::~CLyricDlg() {
+    if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
+}
+
+HWND CLyricDlg::Create() {
+    if (hwnd_) return hwnd_;
+    static bool registered = false;
+    if (!registered) {
+        win::WNDCLASS wc{};
+        wc.lpfnWndProc = WindowProc;
+        wc.lpszClassName = kLyricWindowClass;
+        registered = win::RegisterClass(&wc) != 0;
+    }
+    HWND hwnd = win::CreateWindowEx(0, kLyricWindowClass, "",
+                                    win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU,
+                                    win::CW_USEDEFAULT, win::CW_USEDEFAULT, Dlu(kWidthDlu),
+                                    Dlu(kHeightDlu), nullptr, nullptr, nullptr, nullptr);
+    if (!hwnd) return nullptr;
+    hwnd_ = hwnd;
+    win::SetWindowLongPtr(hwnd, win::GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    view_.Create(hwnd, 0, 0, Dlu(kWidthDlu), Dlu(65));
+    win::CreateWindowEx(0, "Static", "", win::WS_CHILD, Dlu(240), Dlu(54), Dlu(23), Dlu(10), hwnd,
+                        IdAsMenu(kIdExpand), nullptr, nullptr);
+    for (const Control& c : kControls) {
+        win::CreateWindowEx(0, c.className, c.text, win::WS_CHILD | win::WS_VISIBLE | c.style,
+                            Dlu(c.x), Dlu(c.y), Dlu(c.width), Dlu(c.height), hwnd, IdAsMenu(c.id),
+                            nullptr, nullptr);
+    }
+    win::SendMessage(hwnd, win::WM_INITDIALOG, 0, 0);
+    return hwnd_;
+}
+
+void CLyricDlg::InitDialog() {
+    EngineState& s = State();
+    s.lyricHwnd = hwnd_;
+    win::SetDlgItemText(hwnd_, kIdDownloadDirEdit, s.downloadDir.c_str());
+    FillSearchListBox();
+    Collapse();
+    win::SendDlgItemMessage(hwnd_, kIdSmoothDisplay, win::BM_SETCHECK, win::BST_UNCHECKED, 0);
+    win::SendDlgItemMessage(hwnd_, kIdAutoDownload, win::BM_SETCHECK,
+                            s.autoDownload ? win::BST_CHECKED : win::BST_UNCHECKED, 0);
+    std::string caption = std::string(kProductName) + " " + kProductVersion;
+    win::SetWindowText(hwnd_, caption.c_str());
+    AttachPresentation(hwnd_, view_.hwnd());
+}
+
+void CLyricDlg::FillSearchListBox() {
+    HWND list = win::GetDlgItem(hwnd_, kIdSearchList);
+    win::SendMessage(list, win::LB_RESETCONTENT, 0, 0);
+    for (const std::string& entry : State().searchList) {
+        win::SendMessage(list, win::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
+    }
+}
+
+void CLyricDlg::ResizeToBottomOf(int controlId) {
+    RECT window{}, control{};
+    win::GetWindowRect(hwnd_, &window);
+    HWND marker = win::GetDlgItem(hwnd_, controlId);
+    if (!marker) return;
+    win::GetWindowRect(marker, &control);
+    int height = control.bottom - window.top + kBottomMargin;
+    win::MoveWindow(hwnd_, window.left, window.top, window.right - window.left, height, TRUE);
+}
+
+void CLyricDlg::Collapse() {
+    ResizeToBottomOf(kIdExpand);
+}
+void CLyricDlg::Expand() {
+    ResizeToBottomOf(kIdHelp);
+}
+
+void CLyricDlg::OnCommand(int id) {
+    EngineState& s = State();
+    switch (id) {
+        case kIdHalfSecondEarlier:
+            ShiftEarlier(s.doc);
+            break;
+        case kIdHalfSecondLater:
+            ShiftLater(s.doc);
+            break;
+        case kIdStoreTiming:
+            StoreTiming();
+            break;
+        case kIdCollapse:
+            Collapse();
+            break;
+        case kIdExpand:
+        case kIdSmoothDisplay:
+            Expand();
+            break;
+        case kIdAutoDownload:
+            s.autoDownload = win::SendDlgItemMessage(hwnd_, kIdAutoDownload, win::BM_GETCHECK, 0,
+                                                     0) == win::BST_CHECKED;
+            break;
+        default:
+            break;
+    }
+}
+
+void CLyricDlg::OnClose() {
+    SaveSettings();
+    win::ShowWindow(hwnd_, win::SW_HIDE);
+    State().lyricHwnd = nullptr;
+}
+
+LRESULT CLyricDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case win::WM_INITDIALOG:
+            InitDialog();
+            return TRUE;
+        case win::WM_COMMAND:
+            OnCommand(win::LOWORD(wParam));
+            return 0;
+        case win::WM_CHAR:
+            if (wParam == '+') OnCommand(kIdHalfSecondEarlier);
+            if (wParam == '-') OnCommand(kIdHalfSecondLater);
+            return 0;
+        case win::WM_CLOSE:
+            // The window ends as a dialog: hidden, kept for the next show.
+            OnClose();
+            return 0;
+        case win::WM_DESTROY:
+            DetachPresentation(hwnd_);
+            return 0;
+        case win::WM_NCDESTROY:
+            if (State().lyricHwnd == hwnd_) State().lyricHwnd = nullptr;
+            view_.Detach();
+            hwnd_ = nullptr;
+            return 0;
+        default:
+            return win::DefWindowProc(hwnd_, msg, wParam, lParam);
+    }
+}
+
+LRESULT VELO_STDCALL CLyricDlg::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CLyricDlg*>(win::GetWindowLongPtr(hwnd, win::GWLP_USERDATA));
+    if (!self || self->hwnd_ != hwnd) return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    return self->Handle(msg, wParam, lParam);
+}

@@ -1,0 +1,37 @@
+// The lyric window: the lyric view on top and, when expanded, the settings panel
+// below it. Its logic runs on the platform's windows and messages; a presentation
+// back end (terminal, Qt) shows it.
+#pragma once
+
+#include "engine/ui/lyric_view.h"
+#include "platform/win/types.h"
+
+class CLyricDlg {
+  public:
+    CLyricDlg() = default;
+    ~CLyricDlg();
+    CLyricDlg(const CLyricDlg&) = delete;
+    CLyricDlg& operator=(const CLyricDlg&) = delete;
+
+    // Creates the window (hidden, collapsed) with its controls; EngineState.lyricHwnd
+    // becomes it. Returns the window, null when it could not be made.
+    HWND Create();
+    HWND hwnd() const { return hwnd_; }
+    CLyricView& view() { return view_; }
+
+    void Collapse();
+    void Expand();
+    // Empties the search-list box and adds every entry of the search list.
+    void FillSearchListBox();
+
+  private:
+    static LRESULT VELO_STDCALL WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    void InitDialog();
+    void OnCommand(int id);
+    void OnClose();
+    void ResizeToBottomOf(int controlId);
+
+    HWND hwnd_ = nullptr;
+    CLyricView view_;
+};

@@ -1,0 +1,78 @@
+#include "engine/ui/terminal_view.h"
+
+#include <sstream>
+#include <vector>
+
+#include "platform/win/window.h"
+
+namespace {
+constexpr const char* kMark = "*> ";
+constexpr const char* kBold = "\x1b[1m";
+constexpr const char* kHighlight = "\x1b[1;33m";
+constexpr const char* kDim = "\x1b[2m";
+constexpr const char* kReset = "\x1b[0m";
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string TrimTrailingBlanks(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+}  // namespace
+
+std::string CurrentLineOf(const std::string& viewText) {
+    for (const std::string& line : SplitLines(viewText)) {
+        if (line.rfind(kMark, 0) == 0) return TrimTrailingBlanks(line.substr(3));
+    }
+    return {};
+}
+
+TerminalView::TerminalView(HWND dialog, HWND view, FILE* out, bool inPlace)
+    : dialog_(dialog), view_(view), out_(out), inPlace_(inPlace) {}
+
+void TerminalView::Refresh() {
+    if (!win::IsWindow(dialog_) || !win::IsWindowVisible(dialog_)) return;
+    std::string caption = win::InternalGetWindowText(dialog_);
+    std::string text = view_ ? win::InternalGetWindowText(view_) : std::string();
+    if (caption == lastCaption_ && text == lastText_) return;
+    if (inPlace_) {
+        DrawInPlace(caption, text);
+    } else {
+        DrawPlain(caption, text);
+    }
+    lastCaption_ = caption;
+    lastText_ = text;
+    fflush(out_);
+}
+
+void TerminalView::DrawInPlace(const std::string& caption, const std::string& text) {
+    // Back to the top of what was drawn last, and clear it.
+    if (linesDrawn_ > 0) fprintf(out_, "\x1b[%dA\r\x1b[J", linesDrawn_);
+    fprintf(out_, "%s%s%s\n", kBold, caption.c_str(), kReset);
+    std::vector<std::string> lines = SplitLines(text);
+    // Always three lyric rows, so the block keeps its height.
+    while (lines.size() < 3) lines.emplace_back();
+    for (const std::string& line : lines) {
+        if (line.rfind(kMark, 0) == 0) {
+            fprintf(out_, "  %s%s%s\n", kHighlight, TrimTrailingBlanks(line.substr(3)).c_str(),
+                    kReset);
+        } else {
+            fprintf(out_, "  %s%s%s\n", kDim, line.c_str(), kReset);
+        }
+    }
+    linesDrawn_ = 1 + static_cast<int>(lines.size());
+}
+
+void TerminalView::DrawPlain(const std::string& caption, const std::string& text) {
+    if (caption != lastCaption_) fprintf(out_, "== %s\n", caption.c_str());
+    std::string line = CurrentLineOf(text);
+    if (text != lastText_ && !text.empty() && line != lastLine_) {
+        fprintf(out_, "%s\n", line.c_str());
+        lastLine_ = line;
+    }
+}

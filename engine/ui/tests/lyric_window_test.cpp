@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/engine_state.h"
+#include "engine/core/lyric_engine.h"
+#include "engine/ui/lyric_window_ids.h"
+#include "engine/ui/terminal_view.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+class LyricWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("VELO_WINDIR", dir_.path().c_str(), 1);
+        setenv("VELO_VIEW", "none", 1);
+        ASSERT_TRUE(CreateEngine());
+        e_ = State().engine.get();
+    }
+    void TearDown() override { DestroyEngine(); }
+    int Height(HWND w) {
+        RECT r{};
+        win::GetWindowRect(w, &r);
+        return r.bottom - r.top;
+    }
+
+    velotest::TempDir dir_;
+    CLyricEngine* e_ = nullptr;
+};
+
+TEST_F(LyricWindow, ShowsCollapsedExpandsOnConfigureAndHidesOnClose) {
+    e_->ops->OnShowWindow(e_);
+    HWND w = State().lyricHwnd;
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(win::InternalGetWindowText(w), "Velo 霁川歌词 v1.07a");
+    EXPECT_TRUE(win::IsWindowVisible(w));
+    EXPECT_NE(win::GetDlgItem(w, kIdLyricView), nullptr);
+    int collapsed = Height(w);
+
+    e_->ops->OnConfigure(e_);
+    EXPECT_GT(Height(w), collapsed);
+    win::SendMessage(w, win::WM_COMMAND, kIdCollapse, 0);
+    EXPECT_EQ(Height(w), collapsed);
+
+    win::SendMessage(w, win::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(win::IsWindowVisible(w));
+    EXPECT_TRUE(win::IsWindow(w));
+    EXPECT_EQ(State().lyricHwnd, nullptr);
+    EXPECT_NE(velotest::ReadFile(dir_.File("winamp.ini")).find("BEN=1"), std::string::npos);
+
+    // Shown again, it is the same window.
+    e_->ops->OnShowWindow(e_);
+    EXPECT_EQ(State().lyricHwnd, w);
+    EXPECT_TRUE(win::IsWindowVisible(w));
+}
+
+TEST_F(LyricWindow, ConfigureWhileHiddenShowsItExpanded) {
+    e_->ops->CreateLyricWindow(e_);
+    HWND w = State().lyricHwnd;
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(win::IsWindowVisible(w));
+    int collapsed = Height(w);
+    e_->ops->OnConfigure(e_);
+    EXPECT_TRUE(win::IsWindowVisible(w));
+    EXPECT_GT(Height(w), collapsed);
+}
+
+TEST_F(LyricWindow, DestroyingTheEngineDestroysTheWindow) {
+    e_->ops->OnShowWindow(e_);
+    HWND w = State().lyricHwnd;
+    DestroyEngine();
+    EXPECT_FALSE(win::IsWindow(w));
+    EXPECT_EQ(State().lyricHwnd, nullptr);
+}
+
+TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
+    dir_.Write("winamp.ini", "[Velo 歌词同步显示]\nBEN=0\n");
+    State().packIndexReady = 0;
+    EXPECT_EQ(e_->ops->OnAttach(e_, nullptr, nullptr, 1), 0);
+    EXPECT_EQ(State().lyricHwnd, nullptr);
+    EXPECT_EQ(State().packIndexReady, 0);
+    State().enabled = 1;
+}
+
+TEST(TerminalViewText, CurrentLineIsTheMarkedOne) {
+    EXPECT_EQ(CurrentLineOf("a\n*> b   \nc"), "b");
+    EXPECT_EQ(CurrentLineOf("\n*> a   "), "a");
+    EXPECT_EQ(CurrentLineOf(""), "");
+}
+
+TEST(TerminalViewText, PlainOutputPrintsCaptionAndEachNewLineOnce) {
+    HWND dialog = win::CreateWindowEx(0, "Static", "cap", win::WS_VISIBLE, 0, 0, 10, 10, nullptr,
+                                      nullptr, nullptr, nullptr);
+    HWND view = win::CreateWindowEx(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 0, 0, 10, 10,
+                                    dialog, nullptr, nullptr, nullptr);
+    FILE* out = tmpfile();
+    TerminalView tv(dialog, view, out, false);
+    tv.Refresh();
+    win::SetWindowText(view, "\n*> a   \nb");
+    tv.Refresh();
+    tv.Refresh();
+    win::SetWindowText(dialog, "other");
+    tv.Refresh();
+    win::SetWindowText(view, "a\n*> b   ");
+    tv.Refresh();
+    rewind(out);
+    char buf[256] = {};
+    size_t n = fread(buf, 1, sizeof buf - 1, out);
+    fclose(out);
+    EXPECT_EQ(std::string(buf, n), "== cap\na\n== other\nb\n");
+    win::DestroyWindow(dialog);
+}
+
+}  // namespace

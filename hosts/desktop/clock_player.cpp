@@ -1,0 +1,69 @@
+#include <csignal>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "hosts/desktop/lyric_window_probe.h"
+#include "hosts/desktop/players.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/timer.h"
+
+namespace {
+
+constexpr int kTickMs = 100;
+// When the song's length is unknown it ends this long after its last lyric line
+// (or after this long when no lyric shows at all).
+constexpr int kTailMs = 5000;
+
+volatile std::sig_atomic_t gStop = 0;
+
+void OnInterrupt(int) {
+    gStop = 1;
+}
+
+// The view shows the last line when nothing follows the current one.
+bool ShowsLastLine(const std::string& viewText) {
+    size_t mark = viewText.find("*> ");
+    return mark != std::string::npos && viewText.find('\n', mark) == std::string::npos;
+}
+
+// Plays one song on the clock; false when interrupted.
+bool PlaySong(ILyricEngine* e, const PlayOptions& options, const std::string& song) {
+    e->lpVtbl->SongChanged(e, song.c_str(), options.title.c_str(), options.artist.c_str());
+    LyricWindowProbe probe;
+    UINT_PTR timer = win::SetTimer(nullptr, 0, kTickMs, nullptr);
+    DWORD start = win::GetTickCount();
+    std::optional<int> endMs = options.lengthMs;
+    MSG msg;
+    while (!gStop && win::GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message != win::WM_TIMER || msg.hwnd != nullptr) {
+            win::TranslateMessage(&msg);
+            win::DispatchMessage(&msg);
+            continue;
+        }
+        int position = static_cast<int>(win::GetTickCount() - start);
+        e->lpVtbl->SetPosition(e, position);
+        if (!endMs && probe.Find()) {
+            std::string view = probe.ViewText();
+            if (ShowsLastLine(view)) endMs = position + kTailMs;
+            if (view.empty() && position >= kTailMs) break;  // no lyric to follow
+        }
+        if (endMs && position >= *endMs) break;
+    }
+    win::KillTimer(nullptr, timer);
+    return !gStop;
+}
+
+}  // namespace
+
+int RunClockPlayer(EngineBinding& binding, const PlayOptions& options) {
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    for (const std::string& song : options.songs) {
+        if (!PlaySong(binding.engine, options, song)) break;
+    }
+    binding.engine->lpVtbl->SaveSettings(binding.engine);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "hosts/desktop/lyric_window_probe.h"
+
+#include "platform/win/message_queue.h"
+#include "platform/win/window.h"
+#include "velo/lyric_window.h"
+
+namespace {
+std::string TextOf(HWND hwnd) {
+    if (!hwnd) return {};
+    int length = win::GetWindowTextLength(hwnd);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    int n = win::GetWindowText(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(n > 0 ? n : 0));
+    return text;
+}
+}  // namespace
+
+bool LyricWindowProbe::Find() {
+    window = win::FindWindow(VELO_LYRIC_WINDOW_CLASS, nullptr);
+    view = window ? win::GetDlgItem(window, VELO_ID_LYRIC_VIEW) : nullptr;
+    return window != nullptr;
+}
+
+std::string LyricWindowProbe::Caption() const {
+    return TextOf(window);
+}
+std::string LyricWindowProbe::ViewText() const {
+    return TextOf(view);
+}
+
+void LyricWindowProbe::SendKey(int character) const {
+    if (window) win::SendMessage(window, win::WM_CHAR, static_cast<WPARAM>(character), 0);
+}
+
+void LyricWindowProbe::SendCommand(int id) const {
+    if (window) win::SendMessage(window, win::WM_COMMAND, static_cast<WPARAM>(id), 0);
+}

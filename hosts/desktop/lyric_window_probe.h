@@ -1,0 +1,19 @@
+// Reads and drives the engine's lyric window through the window table, as an
+// automation tool does: the engine's interface is not involved.
+#pragma once
+
+#include <string>
+
+#include "platform/win/types.h"
+
+struct LyricWindowProbe {
+    HWND window = nullptr;
+    HWND view = nullptr;
+
+    // Finds the window and its view; false when the engine has made none.
+    bool Find();
+    std::string Caption() const;
+    std::string ViewText() const;
+    void SendKey(int character) const;
+    void SendCommand(int id) const;
+};

@@ -1,0 +1,24 @@
+// The command line of `velo play`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PlayStep {
+    enum Kind { Position, Key, Command } kind;
+    int value;  // milliseconds, a character, or a command id
+};
+
+struct PlayOptions {
+    std::vector<std::string> songs;  // absolute paths
+    std::string title;
+    std::string artist;
+    std::optional<int> lengthMs;
+    // Non-empty: the scripted mode, one step after another, no clock.
+    std::vector<PlayStep> steps;
+};
+
+// Parses the arguments after "play"; on error returns nullopt and sets error.
+std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args,
+                                            std::string& error);

@@ -1,0 +1,42 @@
+#include <cstdio>
+#include <string>
+
+#include "hosts/desktop/lyric_window_probe.h"
+#include "hosts/desktop/players.h"
+
+namespace {
+
+void PrintBlock(int positionMs, const LyricWindowProbe& probe) {
+    // One write per block, so diagnostics can only come between blocks.
+    std::string block = "@" + std::to_string(positionMs) + "\ncaption: " + probe.Caption() + "\n" +
+                        probe.ViewText() + "\n--\n";
+    fflush(stderr);
+    fwrite(block.data(), 1, block.size(), stdout);
+    fflush(stdout);
+}
+
+}  // namespace
+
+int RunScriptedPlayer(EngineBinding& binding, const PlayOptions& options) {
+    ILyricEngine* e = binding.engine;
+    LyricWindowProbe probe;
+    for (const std::string& song : options.songs) {
+        e->lpVtbl->SongChanged(e, song.c_str(), options.title.c_str(), options.artist.c_str());
+        for (const PlayStep& step : options.steps) {
+            probe.Find();
+            switch (step.kind) {
+                case PlayStep::Position:
+                    e->lpVtbl->SetPosition(e, step.value);
+                    PrintBlock(step.value, probe);
+                    break;
+                case PlayStep::Key:
+                    probe.SendKey(step.value);
+                    break;
+                case PlayStep::Command:
+                    probe.SendCommand(step.value);
+                    break;
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,93 @@
+// `velo play --at` as tools use it: what the lyric window shows after each report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
+namespace {
+
+using velotest::ReadFile;
+
+class ScriptedPlay : public ::testing::Test {
+  protected:
+    // Runs velo play with args and returns its standard output.
+    std::string Play(const std::string& args) {
+        std::string command = "cd " + dir_.path().string() +
+                              " && VELO_WINDIR=" + dir_.File("settings") +
+                              " " VELO_BIN_DIR "/velo play " + args + " 2>/dev/null";
+        std::string out;
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return out;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        status_ = pclose(p);
+        return out;
+    }
+    static std::string Block(int at, const std::string& caption, const std::string& view) {
+        return "@" + std::to_string(at) + "\ncaption: " + caption + "\n" + view + "\n--\n";
+    }
+
+    velotest::TempDir dir_;
+    int status_ = -1;
+};
+
+TEST_F(ScriptedPlay, ViewShowsPreviousCurrentAndNextLine) {
+    dir_.Write("song.mp3", "x");
+    std::string lrc = dir_.Write("SONG.LRC", "[00:01.00]a\r\n[00:02.00]b\r\n[00:03.00]c\r\n");
+    std::string out = Play(
+        "song.mp3 --title T --artist A --at 2500 --at 500 --at 3500 --key + "
+        "--at 1600 --key - --at 1600 --command 1011 --at 1600");
+    EXPECT_EQ(status_, 0);
+    EXPECT_EQ(out, Block(2500, lrc, "a\n*> b   \nc") + Block(500, lrc, "\n*> a   \nb") +
+                       Block(3500, lrc, "b\n*> c   ") + Block(1600, lrc, "a\n*> b   \nc") +
+                       Block(1600, lrc, "\n*> a   \nb") + Block(1600, lrc, "a\n*> b   \nc"));
+}
+
+TEST_F(ScriptedPlay, CaptionSaysWhatIsPlayingOrThatThereIsNoLyric) {
+    dir_.Write("nolyric.mp3", "x");
+    dir_.Write("tagsonly.mp3", "x");
+    dir_.Write("tagsonly.lrc", "[ar:x]\n[ti:y]\n");
+    EXPECT_EQ(Play("nolyric.mp3 --title T --artist A --at 0"), Block(0, "歌词 - 无", ""));
+    // A lyric that gave no timed line leaves the failed status behind.
+    EXPECT_EQ(Play("tagsonly.mp3 --at 0"), Block(0, "正在载入歌词...", ""));
+}
+
+TEST_F(ScriptedPlay, SameNameTextFileIsFoundWhenThereIsNoLrc) {
+    dir_.Write("song.mp3", "x");
+    std::string txt = dir_.Write("song.Txt", "[00:00.10]only");
+    EXPECT_EQ(Play("song.mp3 --at 200"), Block(200, txt, "\n*> only   "));
+}
+
+TEST_F(ScriptedPlay, StoringTheTimingAppendsOneOffsetLine) {
+    dir_.Write("song.mp3", "x");
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "[00:0" + std::to_string(i) + ".00]line number " + std::to_string(i) + "\r\n";
+    ASSERT_GT(text.size(), 100u);
+    std::string lrc = dir_.Write("song.lrc", text);
+    Play("song.mp3 --key - --command 1012 --command 32787 --at 0");
+    EXPECT_EQ(ReadFile(lrc), text + "\r\n[offset:1000]");
+    // Storing again in the same session replaces the line instead of adding one.
+    Play("song.mp3 --command 32787 --command 1011 --command 1011 --command 32787 --at 0");
+    EXPECT_EQ(ReadFile(lrc), text + "\r\n[offset:1000]" + "\r\n[offset:0]");
+}
+
+TEST_F(ScriptedPlay, ShortLyricIsNotWorthStoring) {
+    dir_.Write("song.mp3", "x");
+    std::string lrc = dir_.Write("song.lrc", "[00:01.00]short");
+    Play("song.mp3 --command 1012 --command 32787 --at 0");
+    EXPECT_EQ(ReadFile(lrc), "[00:01.00]short");
+}
+
+TEST_F(ScriptedPlay, BadArgumentsAreRefusedWithUsage) {
+    for (const char* args :
+         {"", "--at 5", "song.mp3 --at x", "song.mp3 --key ++", "song.mp3 --bogus"}) {
+        EXPECT_EQ(Play(args), "") << args;
+        EXPECT_NE(status_, 0) << args;
+    }
+}
+
+}  // namespace

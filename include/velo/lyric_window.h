@@ -1,0 +1,19 @@
+/* The engine's lyric window as tools and hosts find and drive it through the
+   window table: its class, its lyric view's id and the commands it takes. */
+#ifndef VELO_LYRIC_WINDOW_H
+#define VELO_LYRIC_WINDOW_H
+
+#define VELO_LYRIC_WINDOW_CLASS "VeloLyricWindow"
+#define VELO_LYRIC_VIEW_CLASS "VeloLyricView"
+
+/* Child id of the lyric view, whose window text is what the view shows. */
+#define VELO_ID_LYRIC_VIEW 1019
+
+/* Commands (WM_COMMAND ids). */
+#define VELO_CMD_HALF_SECOND_EARLIER 1011
+#define VELO_CMD_HALF_SECOND_LATER 1012
+#define VELO_CMD_COLLAPSE 1014
+#define VELO_CMD_EXPAND 1022
+#define VELO_CMD_STORE_TIMING 32787
+
+#endif
