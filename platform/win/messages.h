@@ -135,6 +135,16 @@ enum : DWORD {
     LBS_SORT = 0x00000002,
 };
 
+// SetWindowPos flags.
+enum : UINT {
+    SWP_NOSIZE = 0x0001,
+    SWP_NOMOVE = 0x0002,
+    SWP_NOZORDER = 0x0004,
+    SWP_NOACTIVATE = 0x0010,
+    SWP_SHOWWINDOW = 0x0040,
+    SWP_HIDEWINDOW = 0x0080,
+};
+
 // Get/SetWindowLongPtr indexes; a non-negative index addresses the class's extra bytes.
 enum : int {
     GWLP_WNDPROC = -4,
@@ -181,6 +191,10 @@ enum : int { CW_USEDEFAULT = static_cast<int>(0x80000000u) };
 
 // Sends or posts to every top-level window.
 inline HWND const HWND_BROADCAST = reinterpret_cast<HWND>(0xFFFF);
+// SetWindowPos places: above all, or back among the others.
+inline HWND const HWND_TOP = nullptr;
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 // As the filter of PeekMessage/GetMessage: only messages posted to the thread.
 inline HWND const HWND_THREAD_ONLY = reinterpret_cast<HWND>(-1);
 

@@ -521,6 +521,38 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     return TRUE;
 }
 
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+    RECT r;
+    bool topmostChanged = false;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        Window* w = FindWindowLocked(state, hwnd);
+        if (!w) return FALSE;
+        r = w->rect;
+        if (!(flags & SWP_NOZORDER) &&
+            (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+            DWORD before = w->exStyle;
+            if (insertAfter == HWND_TOPMOST)
+                w->exStyle |= WS_EX_TOPMOST;
+            else
+                w->exStyle &= ~static_cast<DWORD>(WS_EX_TOPMOST);
+            topmostChanged = before != w->exStyle;
+        }
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        int nx = (flags & SWP_NOMOVE) ? r.left : x;
+        int ny = (flags & SWP_NOMOVE) ? r.top : y;
+        int nw = (flags & SWP_NOSIZE) ? r.right - r.left : width;
+        int nh = (flags & SWP_NOSIZE) ? r.bottom - r.top : height;
+        MoveWindow(hwnd, nx, ny, nw, nh, FALSE);
+    }
+    if (topmostChanged) Notify(hwnd, WindowChange::Moved);
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
+}
+
 BOOL ClientToScreen(HWND hwnd, POINT* point) {
     RECT r;
     if (!point || !GetWindowRect(hwnd, &r)) return FALSE;
@@ -594,6 +626,21 @@ BOOL UpdateWindow(HWND hwnd) {
         w->needsPaint = false;
     }
     SendMessage(hwnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (!point) return FALSE;
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    *point = state.cursor;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    state.cursor = {x, y};
     return TRUE;
 }
 

@@ -99,6 +99,10 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 // Sends WM_MOVE and WM_SIZE when they change.
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Moves and sizes unless SWP_NOMOVE / SWP_NOSIZE, shows or hides with
+// SWP_SHOWWINDOW / SWP_HIDEWINDOW; HWND_TOPMOST and HWND_NOTOPMOST set or clear
+// WS_EX_TOPMOST. Other places keep no stacking order here.
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 
@@ -111,6 +115,10 @@ HWND GetFocus();
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL UpdateWindow(HWND hwnd);
+
+// The pointer's screen position as the back end last reported it (0, 0 without one).
+BOOL GetCursorPos(POINT* point);
+BOOL SetCursorPos(int x, int y);
 
 // The thread that created the window; *processId gets the process id when not null.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId);

@@ -13,7 +13,7 @@ enum class WindowChange {
     TextChanged,  // caption stored by WM_SETTEXT
     Shown,
     Hidden,
-    Moved,           // position or size
+    Moved,           // position, size or WS_EX_TOPMOST
     Invalidated,     // InvalidateRect
     ContentChanged,  // a list box's items or selection, a button's check
 };

@@ -91,6 +91,7 @@ struct State {
     std::vector<std::string> registeredMessages;
     uintptr_t nextHandle = 0x10010;
     UINT_PTR nextThreadTimerId = 0x7FF0;
+    POINT cursor{};
     WindowObserver observer = nullptr;
     void* observerContext = nullptr;
 };

@@ -357,6 +357,11 @@ TEST_F(WindowTest, ChildPositionsAreRelativeToTheParent) {
     ASSERT_TRUE(MoveWindow(top, 0, 0, 300, 40, FALSE));
     GetWindowRect(top, &r);
     EXPECT_EQ(r.bottom, 40);
+    ASSERT_TRUE(SetWindowPos(top, HWND_TOPMOST, 0, 0, 300, 70, SWP_NOMOVE | SWP_SHOWWINDOW));
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.bottom - r.top, 70);
+    EXPECT_TRUE(IsWindowVisible(top));
+    EXPECT_TRUE(GetWindowLongPtr(top, GWL_EXSTYLE) & WS_EX_TOPMOST);
     POINT p{15, 16};
     ScreenToClient(child, &p);
     EXPECT_EQ(p.x, 10);
