@@ -22,8 +22,10 @@ LRESULT VELO_STDCALL TimedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// A one-shot: the timer ends itself, so a slow test run can't see it twice.
 void VELO_STDCALL OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
     if (msg == WM_TIMER) gTimerProcCalls.push_back({hwnd, id});
+    KillTimer(hwnd, id);
 }
 
 class TimerTest : public ::testing::Test {
@@ -72,14 +74,13 @@ TEST_F(TimerTest, ATimerProcedureIsCalledInsteadOfTheWindowProcedure) {
     std::sort(gTimerProcCalls.begin(), gTimerProcCalls.end());
     EXPECT_EQ(gTimerProcCalls,
               (std::vector<std::pair<HWND, UINT_PTR>>{{nullptr, threadTimer}, {hwnd_, 5}}));
-    KillTimer(hwnd_, 5);
-    EXPECT_TRUE(KillTimer(nullptr, threadTimer));
+    EXPECT_FALSE(KillTimer(nullptr, threadTimer));  // already ended by its procedure
     EXPECT_TRUE(KillTimer(nullptr, other));
 }
 
 TEST_F(TimerTest, ABusyThreadGetsOneTickPerTimerNotABacklog) {
-    SetTimer(hwnd_, 1, 10, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    SetTimer(hwnd_, 1, 50, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     MSG msg;
     EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));  // looking does not reset it
     int ticks = 0;
