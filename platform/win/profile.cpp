@@ -1,6 +1,7 @@
 #include "platform/win/profile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -162,6 +163,34 @@ bool Save(const std::string& path, const Profile& profile) {
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) unlink(temp.c_str());
     return ok;
+}
+
+// Holds an exclusive lock on a folder while this process rewrites a file in it:
+// the file is shared by every host on the machine, and a rename-over of one
+// process must not drop what another wrote meanwhile.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder)
+        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    auto cut = path.rfind('/');
+    if (cut == std::string::npos) return ".";
+    return cut == 0 ? "/" : path.substr(0, cut);
 }
 
 bool MakeFolders(const std::string& folder) {
@@ -350,6 +379,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (path.empty()) return FALSE;
 
     std::lock_guard lock(ProfileMutex());
+    FolderLock folderLock(FolderOf(path));
     Profile profile;
     LoadResult loaded = Load(path, profile);
     if (loaded == LoadResult::Failed) return FALSE;
@@ -412,10 +442,7 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         changed = true;
     }
 
-    if (loaded == LoadResult::Missing && bare) {
-        auto cut = path.rfind('/');
-        if (!MakeFolders(path.substr(0, cut))) return FALSE;
-    }
+    if (loaded == LoadResult::Missing && bare && !MakeFolders(FolderOf(path))) return FALSE;
     return Save(path, profile) ? TRUE : FALSE;
 }
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -193,6 +196,35 @@ TEST_F(ProfileTest, FileNamesWithAFolderAreUsedAsGiven) {
     char buf[16];
     EXPECT_EQ(win::GetPrivateProfileString("S", "k", "", buf, sizeof buf, elsewhere.c_str()), 1u);
     EXPECT_FALSE(fs::exists(folder_));
+}
+
+TEST_F(ProfileTest, WritersInSeveralProcessesLoseNoKey) {
+    ASSERT_TRUE(win::WritePrivateProfileString("S", "start", "1", "winamp.ini"));
+    std::vector<pid_t> children;
+    for (int p = 0; p < 4; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < 25; ++k) {
+                std::string key = "k" + std::to_string(p) + "_" + std::to_string(k);
+                ok = win::WritePrivateProfileString("S", key.c_str(), "v", "winamp.ini") && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < 4; ++p) {
+        for (int k = 0; k < 25; ++k) {
+            std::string key = "k" + std::to_string(p) + "_" + std::to_string(k);
+            EXPECT_EQ(Get("S", key.c_str()), "v") << key;
+        }
+    }
 }
 
 TEST(SettingsFolder, FallsBackFromVeloWindirToXdgConfigHomeToHome) {
