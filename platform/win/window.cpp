@@ -125,12 +125,22 @@ ATOM RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpszClassName || !*wc->lpszClassName || !wc->lpfnWndProc) return 0;
     State& state = GetState();
     std::lock_guard lock(state.mutex);
-    for (const auto& c : state.classes) {
-        if (detail::SameText(c.name, wc->lpszClassName)) return 0;
+    detail::WindowClass added{wc->lpszClassName, wc->lpfnWndProc, std::max(0, wc->cbWndExtra),
+                              wc->hInstance, false};
+    for (size_t i = 0; i < state.classes.size(); ++i) {
+        auto& c = state.classes[i];
+        if (!detail::SameText(c.name, wc->lpszClassName)) continue;
+        // A library loaded again registers again: with no window of the class left,
+        // its new procedure replaces the old one, which may point into unloaded code.
+        bool inUse =
+            c.builtIn || std::any_of(state.windows.begin(), state.windows.end(),
+                                     [&](const auto& e) { return e.second.className == c.name; });
+        if (inUse) return 0;
+        c = std::move(added);
+        return static_cast<ATOM>(0xC000 + i);
     }
-    state.classes.push_back(
-        {wc->lpszClassName, wc->lpfnWndProc, std::max(0, wc->cbWndExtra), wc->hInstance, false});
-    return static_cast<ATOM>(0xC000 + state.classes.size());
+    state.classes.push_back(std::move(added));
+    return static_cast<ATOM>(0xC000 + state.classes.size() - 1);
 }
 
 BOOL UnregisterClass(const char* className, HINSTANCE) {

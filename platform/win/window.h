@@ -25,7 +25,9 @@ struct WNDCLASS {
 };
 
 // Class names match without regard to letter case. The classes "Button", "Static",
-// "Edit" and "ListBox" exist from the start (see DefWindowProc for what they do).
+// "Edit", "ListBox" and "#32770" exist from the start (see DefWindowProc). A name
+// already registered fails while a window of that class exists; with none left the
+// new registration replaces the old (a library loaded a second time registers again).
 ATOM RegisterClass(const WNDCLASS* windowClass);
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
 

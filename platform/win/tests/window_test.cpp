@@ -93,7 +93,6 @@ TEST_F(WindowTest, AWindowRefusingCreationIsDestroyedAndNullReturned) {
     wc.lpfnWndProc = RefusingProc;
     wc.lpszClassName = "VeloRefusing";
     ASSERT_NE(RegisterClass(&wc), 0);
-    EXPECT_EQ(RegisterClass(&wc), 0);  // the name is taken
     int refuse = 1;
     EXPECT_EQ(CreateWindow("VeloRefusing", "x", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, &refuse),
               nullptr);
@@ -103,6 +102,24 @@ TEST_F(WindowTest, AWindowRefusingCreationIsDestroyedAndNullReturned) {
               (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_DESTROY, WM_NCDESTROY}));
     EXPECT_FALSE(IsWindow(gone));
     EXPECT_TRUE(UnregisterClass("VeloRefusing", nullptr));
+}
+
+TEST_F(WindowTest, AClassNameIsTakenOnlyWhileAWindowOfItLives) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "VeloReloaded";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND h = CreateWindow("VeloReloaded", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    wc.lpfnWndProc = RecordingProc;
+    EXPECT_EQ(RegisterClass(&wc), 0);
+    EXPECT_FALSE(UnregisterClass("VeloReloaded", nullptr));
+    DestroyWindow(h);
+    EXPECT_NE(RegisterClass(&wc), 0);  // as a library loaded again would
+    h = CreateWindow("VeloReloaded", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(GetWindowLongPtr(h, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(RecordingProc));
+    DestroyWindow(h);
+    wc.lpszClassName = "button";
+    EXPECT_EQ(RegisterClass(&wc), 0);  // built-in classes stay
 }
 
 WNDPROC gOldProc;
