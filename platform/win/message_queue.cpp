@@ -177,10 +177,15 @@ bool SendToOtherThread(HWND hwnd, DWORD thread, UINT msg, WPARAM wParam, LPARAM 
             continue;
         }
         if (Clock::now() >= deadline) {
-            // Not handled yet: take it back. Being handled: its answer is dropped.
-            if (ThreadQueue* target = detail::QueueOf(state, thread))
-                std::erase(target->sent, item);
-            return false;
+            // Not taken yet: take it back. Once taken it is waited for to the end,
+            // since its parameters may point into this caller's memory.
+            if (!item->taken) {
+                if (ThreadQueue* target = detail::QueueOf(state, thread)) {
+                    std::erase(target->sent, item);
+                }
+                return false;
+            }
+            deadline = Clock::time_point::max();
         }
         if (deadline == Clock::time_point::max())
             mine->wakeup.wait(lock);
@@ -242,6 +247,7 @@ bool HandleSentMessages(ThreadQueue& queue) {
             if (queue.sent.empty()) return handled;
             item = queue.sent.front();
             queue.sent.pop_front();
+            item->taken = true;
             ++queue.handlingSent;
         }
         LRESULT r = CallProc(item->hwnd, item->msg, item->wParam, item->lParam);

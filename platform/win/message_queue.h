@@ -16,7 +16,9 @@ DWORD GetCurrentThreadId();
 // HWND_BROADCAST sends to every top-level window. A send to another thread's window
 // returns 0 when that thread ends before handling it.
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-// As SendMessage, giving up after timeoutMs: FALSE then, TRUE with *result otherwise.
+// As SendMessage, giving up after timeoutMs when the receiving thread has not taken
+// the message yet: FALSE then, TRUE with *result otherwise. A message already taken is
+// waited for, since its parameters may point into the caller's memory.
 LRESULT SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
                            UINT timeoutMs, LRESULT* result);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -26,6 +26,7 @@ struct SentMessage {
     LPARAM lParam;
     DWORD sender;
     LRESULT result = 0;
+    bool taken = false;  // the receiving thread is handling it
     bool done = false;
 };
 

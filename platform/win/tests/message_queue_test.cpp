@@ -264,6 +264,26 @@ TEST_F(MessageQueueTest, ASendToAThreadThatDoesNotPumpTimesOutOrEndsWithTheThrea
     EXPECT_FALSE(IsWindow(h));    // and its windows went with it
 }
 
+LRESULT VELO_STDCALL SlowWritingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_USER + 30) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        *reinterpret_cast<int*>(lParam) = 1;
+        return 5;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(MessageQueueTest, ASendAlreadyTakenIsWaitedForPastItsTimeout) {
+    UiThread ui;
+    SetWindowLongPtr(ui.hwnd(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SlowWritingProc));
+    int written = 0;  // the handler writes here: it must not outlive this frame
+    LRESULT result = 0;
+    EXPECT_TRUE(SendMessageTimeout(ui.hwnd(), WM_USER + 30, 0, reinterpret_cast<LPARAM>(&written),
+                                   SMTO_NORMAL, 50, &result));
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(result, 5);
+}
+
 struct PumpLog {
     std::atomic<int> pumps{0};
     std::atomic<int> waits{0};
