@@ -61,7 +61,8 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 
-// Top-level windows by class and caption, either may be null; case-insensitive.
+// The first top-level window made whose class and caption match, either may be null;
+// both compared without regard to letter case.
 HWND FindWindow(const char* className, const char* windowName);
 // Children of parent (null: top-level windows) after childAfter, by class and caption.
 HWND FindWindowEx(HWND parent, HWND childAfter, const char* className, const char* windowName);
