@@ -10,6 +10,7 @@
 #include "platform/win/types.h"
 
 struct CLyricEngine;
+struct IScriptEngine;
 
 struct EngineState {
     // Factory and host interface.
@@ -36,6 +37,10 @@ struct EngineState {
     std::vector<std::string> searchList;
     std::string lastBrowseDir;
     std::string helpUrl = "https://velo-lyrics.example/help";
+
+    // The smart-search script's interpreter, asked for once when the library loads.
+    IScriptEngine* script = nullptr;
+    int scriptLoaded = 0;
 
     // The last song report exactly as the host gave it.
     std::string songPath;

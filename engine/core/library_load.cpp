@@ -5,6 +5,7 @@
 #include "engine/core/lyric_engine.h"
 #include "platform/win/files.h"
 #include "platform/win/module.h"
+#include "velo/script_engine.h"
 
 namespace {
 
@@ -13,14 +14,23 @@ void OnLibraryLoad() {
     // against the engine's own folder.
     std::string self = win::ModuleFileNameOf(reinterpret_cast<const void*>(&OnLibraryLoad));
     auto cut = self.rfind('/');
-    if (cut == std::string::npos) return;
-    std::string folder = self.substr(0, cut + 1);
-    win::SetCurrentDirectory(folder);
-    State().scriptPath = folder + "SmartSearch.dat";
+    if (cut != std::string::npos) {
+        std::string folder = self.substr(0, cut + 1);
+        win::SetCurrentDirectory(folder);
+        State().scriptPath = folder + "SmartSearch.dat";
+    }
+    // The engine works without the script's hooks when this yields nothing.
+    void* script = nullptr;
+    NEW_quill("uqill", &script);
+    State().script = static_cast<IScriptEngine*>(script);
 }
 
 void OnLibraryUnload() {
     EngineState& s = State();
+    if (s.script) {
+        s.script->lpVtbl->Release(s.script);
+        s.script = nullptr;
+    }
     if (s.engine) {
         DestroyEngine();
         s.refCount = 0;
