@@ -1,9 +1,8 @@
-// What the text, file, system and library statements need from the interpreter
-// that runs them: the variable table, procedures and the console.
+// What the file and library statements need from the interpreter that runs them:
+// variables, the evaluator and the console.
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,16 +10,20 @@
 
 namespace quill {
 
+class Interpreter;
+struct Statement;
+
 struct ScriptHooks {
-    // The stored (unexpanded) value of a variable; nullopt when there is none.
-    std::function<std::optional<std::string>(std::string_view name)> lookup;
     std::function<void(std::string_view name, std::string_view value)> setVar;
     // Evaluates a text: references, built-ins, escapes.
     Evaluator evaluate;
-    // Runs a procedure with an argument; "" when there is no such procedure.
-    std::function<std::string(std::string_view name, std::string_view arg)> callProc;
     // One message line on the console (shown only when there is one).
     std::function<void(std::string_view line)> console;
 };
+
+// The hooks of a running interpreter; through a statement, setting "result" also
+// sets the current value.
+ScriptHooks HooksFor(Interpreter& in);
+ScriptHooks HooksFor(Statement& st);
 
 }  // namespace quill

@@ -15,11 +15,6 @@ struct FakeHooks {
     ScriptHooks hooks;
 
     FakeHooks() {
-        hooks.lookup = [this](std::string_view name) -> std::optional<std::string> {
-            auto it = vars.find(name);
-            if (it == vars.end()) return std::nullopt;
-            return it->second;
-        };
         hooks.setVar = [this](std::string_view n, std::string_view v) {
             vars[std::string(n)] = std::string(v);
         };
@@ -29,16 +24,14 @@ struct FakeHooks {
             for (size_t i = 0; i < text.size(); ++i) {
                 const size_t close = text.find(')', i);
                 if (text[i] == '(' && close != std::string_view::npos) {
-                    out += hooks.lookup(text.substr(i + 1, close - i - 1)).value_or("");
+                    auto it = vars.find(text.substr(i + 1, close - i - 1));
+                    if (it != vars.end()) out += it->second;
                     i = close;
                 } else {
                     out += text[i];
                 }
             }
             return out;
-        };
-        hooks.callProc = [](std::string_view name, std::string_view arg) {
-            return name == "twice" ? std::string(arg) + std::string(arg) : std::string();
         };
         hooks.console = [this](std::string_view line) { console.emplace_back(line); };
     }

@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <map>
-
 #include "platform/win/files.h"
+#include "script/tests/fake_hooks.h"
 
 namespace quill {
 namespace {
@@ -21,22 +20,6 @@ std::string TestFolder() {
 class LibraryCallsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        hooks.lookup = [this](std::string_view name) -> std::optional<std::string> {
-            auto it = vars.find(std::string(name));
-            if (it == vars.end()) return std::nullopt;
-            return it->second;
-        };
-        hooks.setVar = [this](std::string_view n, std::string_view v) {
-            vars[std::string(n)] = std::string(v);
-        };
-        // (name) expands to the variable; enough of the evaluator for these tests.
-        hooks.evaluate = [this](std::string_view text) {
-            if (text.size() > 2 && text.front() == '(' && text.back() == ')') {
-                return hooks.lookup(text.substr(1, text.size() - 2)).value_or("");
-            }
-            return std::string(text);
-        };
-        hooks.console = [this](std::string_view line) { console.emplace_back(line); };
         lib = TestFolder() + "/quilltest.so";
         vars["lib"] = lib;
         ASSERT_TRUE(calls.Load("(lib)", hooks));
@@ -57,9 +40,10 @@ class LibraryCallsTest : public ::testing::Test {
         return current;
     }
 
-    ScriptHooks hooks;
-    std::map<std::string, std::string> vars;
-    std::vector<std::string> console;
+    FakeHooks fake;
+    ScriptHooks& hooks = fake.hooks;
+    std::map<std::string, std::string, std::less<>>& vars = fake.vars;
+    std::vector<std::string>& console = fake.console;
     LibraryCalls calls;
     std::string lib, libName;
 };
