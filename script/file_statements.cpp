@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/win/codepage.h"
 #include "platform/win/files.h"
 #include "script/text.h"
 
@@ -80,7 +81,8 @@ std::optional<FileTimes> ReadFileTimes(std::string_view path) {
 }  // namespace
 
 // loadfromfile NAME PATH
-bool LoadFromFile(std::string& current, std::string_view operand, const ScriptHooks& hooks) {
+bool LoadFromFile(std::string& current, std::string_view operand, const ScriptHooks& hooks,
+                  CodePage cp) {
     operand = Trim(operand);
     if (operand.empty()) return false;
     const auto parts = TwoParts(operand, hooks);
@@ -92,7 +94,7 @@ bool LoadFromFile(std::string& current, std::string_view operand, const ScriptHo
     if (bytes && !bytes->empty()) {
         // Variables are zero-terminated texts to the host, so a NUL would cut them.
         std::replace(bytes->begin(), bytes->end(), '\0', '_');
-        value = std::move(*bytes);
+        value = cp == CodePage::kUtf8 ? win::ToUtf8(*bytes) : std::move(*bytes);
         hooks.setVar("loadfromfile.result", "OK");
     } else {
         const std::string error = "ERROR:\r\n" + path;

@@ -10,8 +10,10 @@
 namespace quill {
 
 // Each returns false when the line fails (an empty operand).
-// loadfromfile NAME PATH
-bool LoadFromFile(std::string& current, std::string_view operand, const ScriptHooks& hooks);
+// loadfromfile NAME PATH; with the UTF-8 code page, text that is not UTF-8 is
+// decoded from the legacy code page as it enters.
+bool LoadFromFile(std::string& current, std::string_view operand, const ScriptHooks& hooks,
+                  CodePage cp = CodePage::kUtf8);
 // savetofile PATH CONTENT
 bool SaveToFile(std::string_view operand, const ScriptHooks& hooks);
 // LOG PATH TEXT

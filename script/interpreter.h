@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/library_calls.h"
 #include "script/text.h"
 #include "script/variables.h"
 #include "velo/script_engine.h"
@@ -73,6 +74,7 @@ class Interpreter {
     ExtProc extProc = nullptr;
     // State that other statement groups keep per object (the tables of loaded
     // libraries) joins here as members, so Release ends it with the object.
+    LibraryCalls libraries;
 
   private:
     struct Body {

@@ -79,4 +79,43 @@ Flow DefineVar(Statement& st);
 Flow Free(Statement& st);
 Flow Count(Statement& st);
 
+// Text processing of the current value (text_statements.cpp).
+Flow BeginSessionStatement(Statement& st);
+Flow EndSessionStatement(Statement& st);
+Flow OffsetStatement(Statement& st);
+Flow LengthStatement(Statement& st);
+Flow TrimLeftStatement(Statement& st);
+Flow TrimRightStatement(Statement& st);
+Flow StartCharsStatement(Statement& st);
+Flow EndCharsStatement(Statement& st);
+Flow AllowCharsStatement(Statement& st);
+Flow RemoveCharsStatement(Statement& st);
+Flow RemoveStrFirstStatement(Statement& st);
+Flow RemoveStrAllStatement(Statement& st);
+Flow ReplaceStrAllStatement(Statement& st);
+Flow ProcessStatement(Statement& st);
+Flow MatchStatement(Statement& st);
+Flow MatchPatternStatement(Statement& st);
+Flow ProcessReturnStatement(Statement& st);
+Flow MatchReturnStatement(Statement& st);
+
+// Files and system (system_statement_handlers.cpp).
+Flow LoadFromFileStatement(Statement& st);
+Flow SaveToFileStatement(Statement& st);
+Flow LogStatement(Statement& st);
+Flow ShellExecuteStatement(Statement& st);
+Flow WinExecStatement(Statement& st);
+Flow ShowMessageStatement(Statement& st);
+Flow MessageBoxStatement(Statement& st);
+Flow BeepStatement(Statement& st);
+Flow MessageBeepStatement(Statement& st);
+Flow SleepStatement(Statement& st);
+Flow ExternStatement(Statement& st);
+
+// Libraries (library_statements.cpp).
+Flow DllLoadStatement(Statement& st);
+Flow DllUnloadStatement(Statement& st);
+Flow DllGetProcStatement(Statement& st);
+Flow DllCallStatement(Statement& st);
+
 }  // namespace quill
