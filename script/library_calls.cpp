@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win/codepage.h"
 #include "platform/win/module.h"
 #include "script/builtin_text.h"
 
@@ -271,7 +272,9 @@ bool LibraryCalls::Call(std::string& current, std::string_view operand, const Sc
                 values[k] = &ints[k];
                 break;
             case ParamKind::String: {
-                const std::string_view text = First(value, kSlotBytes - 1);
+                // The slot's limit never cuts a character in half.
+                const std::string_view text(value.data(),
+                                            win::Utf8PrefixLength(value, kSlotBytes - 1));
                 memcpy(slots[k].data(), text.data(), text.size());
                 pointers[k] = slots[k].data();
                 types[k] = &ffi_type_pointer;

@@ -81,6 +81,8 @@ TEST_F(LibraryCallsTest, ArgumentsAreEvaluatedAndStringsCutTo1019Bytes) {
     vars["long"] = std::string(2000, 'x');
     EXPECT_EQ(Call("len", "(long)"), "1019");
     EXPECT_EQ(vars["System.Core.Dll.p0"], std::string(1019, 'x'));
+    vars["long"] = std::string(1018, 'x') + "\xE6\xAD\x8C";  // no half characters
+    EXPECT_EQ(Call("len", "(long)"), "1018");
     EXPECT_EQ(Call("len", ""), "");  // no item for one parameter
 }
 
