@@ -11,9 +11,13 @@ ScriptHooks HooksFor(Interpreter& in) {
     h.setVar = [&in](std::string_view name, std::string_view value) {
         in.Variables().Set(name, value);
     };
-    h.evaluate = [&in](std::string_view text) { return in.Evaluate(text); };
+    h.evaluate = EvaluatorFor(in);
     h.console = [](std::string_view line) { ConsoleMessage(line); };
     return h;
+}
+
+Evaluator EvaluatorFor(Interpreter& in) {
+    return [&in](std::string_view text) { return in.Evaluate(text); };
 }
 
 ScriptHooks HooksFor(Statement& st) {

@@ -25,5 +25,7 @@ struct ScriptHooks {
 // sets the current value.
 ScriptHooks HooksFor(Interpreter& in);
 ScriptHooks HooksFor(Statement& st);
+// The interpreter's Evaluate as an Evaluator.
+Evaluator EvaluatorFor(Interpreter& in);
 
 }  // namespace quill

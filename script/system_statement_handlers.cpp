@@ -2,6 +2,7 @@
 // the host's extern callback.
 #include "platform/win/message_box.h"
 #include "script/file_statements.h"
+#include "script/script_hooks.h"
 #include "script/statements.h"
 #include "script/string_list.h"
 #include "script/system_statements.h"
@@ -10,10 +11,6 @@
 namespace quill {
 
 namespace {
-
-Evaluator EvaluatorOf(Statement& st) {
-    return [&in = st.in](std::string_view text) { return in.Evaluate(text); };
-}
 
 std::string Operand1000Evaluated(Statement& st) {
     return st.in.Evaluate(Trim(First(st.operand, 1000)));
@@ -39,13 +36,13 @@ Flow LogStatement(Statement& st) {
 
 // ShellExecute X
 Flow ShellExecuteStatement(Statement& st) {
-    RunShellExecute(st.operand, EvaluatorOf(st));
+    RunShellExecute(st.operand, EvaluatorFor(st.in));
     return Flow::kNext;
 }
 
 // WinExec X
 Flow WinExecStatement(Statement& st) {
-    RunWinExec(st.operand, EvaluatorOf(st));
+    RunWinExec(st.operand, EvaluatorFor(st.in));
     return Flow::kNext;
 }
 
@@ -84,7 +81,7 @@ Flow SleepStatement(Statement& st) {
 Flow ExternStatement(Statement& st) {
     const std::string_view operand = Trim(First(st.operand, 1000));
     if (operand.size() < 2) return Flow::kNext;
-    const std::vector<std::string> items = CutExternItems(operand, EvaluatorOf(st));
+    const std::vector<std::string> items = CutExternItems(operand, EvaluatorFor(st.in));
     if (items.size() < 2) return Flow::kNext;
     if (!st.in.extProc) {
         ConsoleMessage("Alert: ExtProc Not set yet!!!");

@@ -1,4 +1,5 @@
 // Statements that cut, clean and classify the current value (text_commands.h).
+#include "script/script_hooks.h"
 #include "script/statements.h"
 #include "script/text_commands.h"
 
@@ -6,16 +7,13 @@ namespace quill {
 
 namespace {
 
-Evaluator EvaluatorOf(Statement& st) {
-    return [&in = st.in](std::string_view text) { return in.Evaluate(text); };
-}
-
 Flow CharSet(Statement& st, CharSetOp op) {
-    return ApplyCharSet(op, st.value(), st.operand, EvaluatorOf(st)) ? Flow::kNext : Flow::kFail;
+    return ApplyCharSet(op, st.value(), st.operand, EvaluatorFor(st.in)) ? Flow::kNext
+                                                                         : Flow::kFail;
 }
 
 Flow Table(Statement& st, PatternTest test) {
-    ApplyPatternTable(test, st.value(), st.operand, EvaluatorOf(st), st.in.codePage);
+    ApplyPatternTable(test, st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 
@@ -23,13 +21,13 @@ Flow Table(Statement& st, PatternTest test) {
 
 // beginsession=T
 Flow BeginSessionStatement(Statement& st) {
-    BeginSession(st.value(), st.operand, EvaluatorOf(st), st.in.codePage);
+    BeginSession(st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 
 // endsession=T
 Flow EndSessionStatement(Statement& st) {
-    EndSession(st.value(), st.operand, EvaluatorOf(st), st.in.codePage);
+    EndSession(st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 
@@ -72,19 +70,19 @@ Flow RemoveCharsStatement(Statement& st) {
 
 // removestrfirst=T
 Flow RemoveStrFirstStatement(Statement& st) {
-    RemoveFirst(st.value(), st.operand, EvaluatorOf(st), st.in.codePage);
+    RemoveFirst(st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 
 // removestrall=T
 Flow RemoveStrAllStatement(Statement& st) {
-    RemoveAll(st.value(), st.operand, EvaluatorOf(st), st.in.codePage);
+    RemoveAll(st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 
 // replacestrall OLD=NEW
 Flow ReplaceStrAllStatement(Statement& st) {
-    ReplaceAll(st.value(), st.operand, EvaluatorOf(st), st.in.codePage);
+    ReplaceAll(st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 

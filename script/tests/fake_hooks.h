@@ -14,6 +14,8 @@ struct FakeHooks {
     std::vector<std::string> console;
     ScriptHooks hooks;
 
+    FakeHooks(const FakeHooks&) = delete;  // the hooks point at this object
+    FakeHooks& operator=(const FakeHooks&) = delete;
     FakeHooks() {
         hooks.setVar = [this](std::string_view n, std::string_view v) {
             vars[std::string(n)] = std::string(v);

@@ -2,28 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include "script/tests/fake_hooks.h"
 
 namespace quill {
 namespace {
 
-// Stands in for the interpreter's evaluator: (name) becomes the value of name
-// from a small table, everything else stays.
+// (name) expands to a variable of this small table, everything else stays.
 std::string FakeEvaluate(std::string_view text) {
-    static const std::map<std::string, std::string, std::less<>> vars = {
-        {"tag", "<b>"}, {"blank", " "}, {"two", "2"}, {"empty", ""}};
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const size_t close = text.find(')', i);
-        if (text[i] == '(' && close != std::string_view::npos) {
-            auto it = vars.find(text.substr(i + 1, close - i - 1));
-            if (it != vars.end()) out += it->second;
-            i = close;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    static FakeHooks fake;
+    if (fake.vars.empty())
+        fake.vars = {{"tag", "<b>"}, {"blank", " "}, {"two", "2"}, {"empty", ""}};
+    return fake.hooks.evaluate(text);
 }
 
 using Apply = void (*)(std::string& s, std::string_view operand);
