@@ -6,6 +6,8 @@
 #include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/module.h"
+#include "platform/win/process.h"
+#include "platform/win/sound.h"
 #include "platform/win/profile.h"
 #include "platform/win/timer.h"
 #include "platform/win/types.h"
