@@ -89,6 +89,16 @@ TEST(ByteBuffer, ShrinkCopyFromAndFill) {
     EXPECT_EQ(empty.Fill(0, 'x', 5), 0);
 }
 
+TEST(ByteBuffer, OutOfRangeRequestsAreRefusedWithoutTouchingMemory) {
+    ByteBuffer b;
+    b.AssignText("abc");
+    EXPECT_EQ(b.Fill(-1, 'z', 3), 0);
+    EXPECT_STREQ(b.Data(), "abc");
+    EXPECT_EQ(b.Reserve(0x7FFFFFFF), -1);  // n + 128 does not fit a size
+    EXPECT_EQ(b.Size(), 0);
+    EXPECT_EQ(b.Capacity(), 0);
+}
+
 TEST(ByteBuffer, AppendOfItsOwnContentSurvivesReallocation) {
     ByteBuffer b;
     b.AssignText("abc");
@@ -147,6 +157,8 @@ TEST_F(ByteBufferFiles, SaveWritesWholeContentOrAppendsPrefix) {
     EXPECT_EQ(b.SaveToFile(path.c_str(), 3, 1), 3);
     EXPECT_EQ(ReadFile(path), "abcdefabc");
     EXPECT_EQ(b.SaveToFile(path.c_str(), 99, 0), 6);  // beyond the content: all of it
+    EXPECT_EQ(ReadFile(path), "abcdef");
+    EXPECT_EQ(b.SaveToFile(path.c_str(), -2, 0), 6);  // a negative count: all of it too
     EXPECT_EQ(ReadFile(path), "abcdef");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(b.SaveToFile(dir_.File("no/such/dir.lrc").c_str(), 0, 0), -1);

@@ -1,4 +1,5 @@
 #include "engine/lyric/lrc_document.h"
+#include "engine/lyric/sync.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,20 @@ TEST(LineAt, PicksLastLineStrictlyBeforePosition) {
     doc->offsetMs = -500;
     EXPECT_EQ(LineAt(*doc, 1600), 1);
     EXPECT_EQ(LineAt(*doc, 1500), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewText, ThreeFullLinesAreShownWhole) {
+    auto doc = std::make_unique<LrcDocument>();
+    std::string text;
+    for (char c : {'a', 'b', 'c'})
+        text += "[00:0" + std::string(1, c - 'a' + '1') + ".00]" + std::string(180, c) + "\n";
+    ParseLrc(*doc, text.data(), static_cast<int>(text.size()));
+    EXPECT_EQ(BuildViewText(*doc, 1), std::string(180, 'a') + "\n*> " + std::string(180, 'b') +
+                                          "   \n" + std::string(180, 'c'));
 }
 
 }  // namespace

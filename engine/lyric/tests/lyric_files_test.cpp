@@ -49,6 +49,7 @@ TEST_F(LyricFiles, LoadCandidateTakesLastPairWhenIndexBeyondAndKeepsFileBytes) {
     EXPECT_EQ(State().lyricPath, b);
     EXPECT_EQ(LoadCandidate(list, 0), 0);
     EXPECT_STREQ(State().doc.lines[0].text, "from a");
+    EXPECT_EQ(LoadCandidate(list, -3), 0);  // a negative index takes the first pair
 }
 
 TEST_F(LyricFiles, LoadCandidateWithoutAPairOrWithBadFiles) {
