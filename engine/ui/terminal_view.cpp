@@ -1,8 +1,11 @@
 #include "engine/ui/terminal_view.h"
 
+#include <sys/ioctl.h>
+
 #include <sstream>
 #include <vector>
 
+#include "engine/core/text_field.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -17,6 +20,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+// A row longer than the terminal wraps and spoils the count of rows to go back up;
+// a cut by bytes is safe since no character is wider than its bytes.
+std::string FitWidth(FILE* out, const std::string& row, size_t indent) {
+    winsize size{};
+    if (ioctl(fileno(out), TIOCGWINSZ, &size) != 0 || size.ws_col <= indent + 1) return row;
+    return std::string(CutText(row, size.ws_col - indent - 1));
 }
 
 std::string TrimTrailingBlanks(std::string s) {
@@ -53,16 +64,16 @@ void TerminalView::Refresh() {
 void TerminalView::DrawInPlace(const std::string& caption, const std::string& text) {
     // Back to the top of what was drawn last, and clear it.
     if (linesDrawn_ > 0) fprintf(out_, "\x1b[%dA\r\x1b[J", linesDrawn_);
-    fprintf(out_, "%s%s%s\n", kBold, caption.c_str(), kReset);
+    fprintf(out_, "%s%s%s\n", kBold, FitWidth(out_, caption, 0).c_str(), kReset);
     std::vector<std::string> lines = SplitLines(text);
     // Always three lyric rows, so the block keeps its height.
     while (lines.size() < 3) lines.emplace_back();
     for (const std::string& line : lines) {
         if (line.rfind(kMark, 0) == 0) {
-            fprintf(out_, "  %s%s%s\n", kHighlight, TrimTrailingBlanks(line.substr(3)).c_str(),
-                    kReset);
+            std::string row = FitWidth(out_, TrimTrailingBlanks(line.substr(3)), 2);
+            fprintf(out_, "  %s%s%s\n", kHighlight, row.c_str(), kReset);
         } else {
-            fprintf(out_, "  %s%s%s\n", kDim, line.c_str(), kReset);
+            fprintf(out_, "  %s%s%s\n", kDim, FitWidth(out_, line, 2).c_str(), kReset);
         }
     }
     linesDrawn_ = 1 + static_cast<int>(lines.size());
