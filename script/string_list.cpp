@@ -16,7 +16,7 @@ StringList& Self(IStringList* self) {
 
 int VELO_STDCALL Add(IStringList* self, const char* text) {
     auto& items = Self(self).items;
-    items.emplace_back(text ? text : "");
+    items.push_back(std::make_unique<std::string>(text ? text : ""));
     return static_cast<int>(items.size() - 1);
 }
 
@@ -34,7 +34,7 @@ void VELO_STDCALL Clear(IStringList* self) {
 const char* VELO_STDCALL Get(IStringList* self, int index) {
     auto& items = Self(self).items;
     if (index < 0 || static_cast<size_t>(index) >= items.size()) return "";
-    return items[static_cast<size_t>(index)].c_str();
+    return items[static_cast<size_t>(index)]->c_str();
 }
 
 int VELO_STDCALL Count(IStringList* self) {
@@ -42,7 +42,9 @@ int VELO_STDCALL Count(IStringList* self) {
 }
 
 void Append(StringList& list, std::string_view text) {
-    for (auto& line : CutLines(text)) list.items.push_back(std::move(line));
+    for (auto& line : CutLines(text)) {
+        list.items.push_back(std::make_unique<std::string>(std::move(line)));
+    }
 }
 
 int VELO_STDCALL LoadFile(IStringList* self, const char* path) {
@@ -58,7 +60,7 @@ int VELO_STDCALL SaveFile(IStringList* self, const char* path) {
     const auto& items = Self(self).items;
     for (size_t i = 0; i < items.size(); ++i) {
         if (i > 0) fwrite("\r\n", 1, 2, f.get());
-        fwrite(items[i].data(), 1, items[i].size(), f.get());
+        fwrite(items[i]->data(), 1, items[i]->size(), f.get());
     }
     return 0;
 }

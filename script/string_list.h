@@ -1,8 +1,9 @@
 // The IStringList object: a growable array of texts behind the C slot table.
 #pragma once
 
-#include <deque>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "velo/script_engine.h"
 
@@ -10,8 +11,9 @@ namespace quill {
 
 struct StringList : IStringList {
     StringList();
-    // A deque, so the text Get returned stays put when items are added.
-    std::deque<std::string> items;
+    // Each text on its own, so what Get returned stays put while other items are
+    // added or deleted.
+    std::vector<std::unique_ptr<std::string>> items;
 };
 
 // Null when memory ran out.

@@ -131,6 +131,12 @@ TEST(QuillStringList, AddDeleteAndClearKeepTheOrder) {
     const char* first = l.q().Get(l.get(), 0);
     for (int i = 0; i < 1000; ++i) l.q().Add(l.get(), "more");
     EXPECT_STREQ(first, "a");
+    // ... and while other items, before or after it, are deleted.
+    const char* last = l.q().Get(l.get(), l.q().Count(l.get()) - 1);
+    l.q().Delete(l.get(), 1);
+    l.q().Delete(l.get(), l.q().Count(l.get()) - 2);
+    EXPECT_STREQ(first, "a");
+    EXPECT_STREQ(last, "more");
     l.q().Clear(l.get());
     EXPECT_EQ(l.q().Count(l.get()), 0);
 }
