@@ -1,5 +1,6 @@
 #include "script/text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -90,6 +91,14 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     char chunk[65536];
     size_t n;
     while ((n = fread(chunk, 1, sizeof chunk, f.get())) > 0) data.append(chunk, n);
+    if (ferror(f.get())) {
+        // Part of a file is no file (a folder opens here but reads nothing): fail like an
+        // open that failed, with errno telling why.
+        int err = errno;
+        f.reset();
+        errno = err;
+        return std::nullopt;
+    }
     return data;
 }
 

@@ -39,7 +39,7 @@ inline bool Occurs(std::string_view text, std::string_view needle, CodePage cp =
 // piece without "\n" is a line when not empty.
 std::vector<std::string> CutLines(std::string_view text);
 
-// The whole file, unaltered; nullopt when it can't be opened (errno tells why).
+// The whole file, unaltered; nullopt when it can't be opened or read (errno tells why).
 // An empty file reads as an empty string.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

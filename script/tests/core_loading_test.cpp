@@ -39,6 +39,12 @@ TEST(QuillLoading, UnreadableAndEmptyFilesLoadNothing) {
     EXPECT_EQ(LoadScript(e, missing), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               " " + missing + " Error,No such file or directory\n");
+    // A folder opens here but can't be read: the same failure.
+    std::string folder = dir.Path("folder.dat");
+    std::filesystem::create_directory(folder);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadScript(e, folder), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " " + folder + " Error,Is a directory\n");
     EXPECT_EQ(LoadScript(e, dir.Write("empty.dat", "")), 0);
     // A region with no line in it.
     EXPECT_EQ(LoadScript(e, dir.Write("tags.dat", "<search></search>")), 0);
