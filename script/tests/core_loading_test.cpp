@@ -176,7 +176,7 @@ TEST(QuillLoading, TheProcedureCollectorReplacesDropsAndKeepsProcedures) {
          "a",
          "x"},
         {"the name is matched exactly, blanks included", {"sub: a \nset result=x\nend;"}, "a", "x"},
-        {"an empty body returns the argument", {"sub: a\n\n\nend;"}, "a", ""},
+        {"blank lines are no body, so the procedure is dropped", {"sub: a\n\n\nend;"}, "a", ""},
     };
     for (const auto& c : cases) {
         Engine e;
