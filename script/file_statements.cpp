@@ -50,12 +50,10 @@ std::string LocalStamp(time_t t) {
     return out;
 }
 
+// The C library's text, line end included, as the console lines have always shown it.
 std::string CTimeText(time_t t) {
     char out[64];
-    if (!ctime_r(&t, out)) return {};
-    std::string text = out;
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
+    return ctime_r(&t, out) ? out : "";
 }
 
 struct FileTimes {
@@ -136,7 +134,7 @@ bool GetFileInfo(std::string_view path, const ScriptHooks& hooks) {
     const std::string p(path);
     const auto t = ReadFileTimes(path);
     if (!t) {
-        hooks.console("Can't Get File < " + p + " >'s information !");
+        hooks.console("Can't Get File < " + p + " >'s information !\n");
         const std::string error = "ERROR: GetFileInfo : " + p;
         hooks.console(error);
         hooks.setVar("getfileinfo.result", error);
@@ -163,7 +161,7 @@ bool GetFileInfo(std::string_view path, const ScriptHooks& hooks) {
 long long FileSizeOf(std::string_view path, const ScriptHooks& hooks) {
     const auto t = ReadFileTimes(path);
     if (t) return t->size;
-    hooks.console("Can't Get File < " + std::string(path) + " >'s information of length!");
+    hooks.console("Can't Get File < " + std::string(path) + " >'s information of length!\n");
     return -1;
 }
 

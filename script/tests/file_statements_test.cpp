@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -107,6 +108,15 @@ TEST_F(FileStatementsTest, FileInfoSetsSizeAndLocalTimes) {
     }
     ASSERT_EQ(f.console.size(), 8u);
     EXPECT_EQ(f.console[0], "\toff_t st_size   = 5  Bytes");
+    // Each time as ctime writes it, its line end included.
+    const std::regex ctimeText(R"(\w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}\n)");
+    const char* timeLines[] = {
+        "\ttime_t st_atime = ", "\ttime_t st_mtime = ", "\ttime_t st_ctime = "};
+    for (int i = 0; i < 3; ++i) {
+        const std::string& line = f.console[static_cast<size_t>(i) + 1];
+        ASSERT_EQ(line.rfind(timeLines[i], 0), 0u) << line;
+        EXPECT_TRUE(std::regex_match(line.substr(strlen(timeLines[i])), ctimeText)) << line;
+    }
     EXPECT_EQ(f.console[4], " Size: 5");
     EXPECT_EQ(f.console[7], "Modify: " + f.vars["getfileinfo.m"]);
     EXPECT_EQ(FileSizeOf(path, f.hooks), 5);
@@ -117,12 +127,12 @@ TEST_F(FileStatementsTest, FileInfoOfAMissingFileFails) {
     EXPECT_FALSE(GetFileInfo(path, f.hooks));
     EXPECT_EQ(f.vars["getfileinfo.result"], "ERROR: GetFileInfo : " + path);
     EXPECT_EQ(f.console,
-              (std::vector<std::string>{"Can't Get File < " + path + " >'s information !",
+              (std::vector<std::string>{"Can't Get File < " + path + " >'s information !\n",
                                         "ERROR: GetFileInfo : " + path}));
     f.console.clear();
     EXPECT_EQ(FileSizeOf(path, f.hooks), -1);
-    EXPECT_EQ(f.console,
-              std::vector<std::string>{"Can't Get File < " + path + " >'s information of length!"});
+    EXPECT_EQ(f.console, std::vector<std::string>{"Can't Get File < " + path +
+                                                  " >'s information of length!\n"});
 }
 
 }  // namespace
