@@ -158,7 +158,7 @@ Flow Call(Statement& st) {
     }
     auto called = st.in.RunProcedure(name, std::move(argument));
     // Too deep a chain of calls fails the line, so endless recursion ends with one box.
-    if (called.entry == Interpreter::Entry::kTooDeep) return Flow::kFail;
+    if (called.entry == Interpreter::Entry::kTooDeep) return Flow::kFailTooDeep;
     st.value() = std::move(called.value);
     return Flow::kNext;
 }

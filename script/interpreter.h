@@ -19,6 +19,10 @@ namespace quill {
 // Procedure calls nest at most this deep (call, _call and the host's CallProc
 // together); a call beyond it runs nothing.
 inline constexpr int kMaxCallDepth = 128;
+// One call from the host runs at most this many procedures in all; past it a call
+// fails as one too deep does. Without it a procedure that calls itself twice would
+// run 2^128 times within the depth bound.
+inline constexpr int kMaxRunsPerHostCall = 100'000;
 // Expansions of stored values and of bracketed names nest at most this deep; a
 // reference beyond it expands to nothing, so a value that refers to itself gives "".
 inline constexpr int kMaxEvaluateDepth = 64;
@@ -91,6 +95,8 @@ class Interpreter {
     std::shared_ptr<const ProcedureList> procedures_;
     VariableTable variables_;
     int callDepth_ = 0;
+    int runsThisHostCall_ = 0;
+    bool tooDeepShownThisHostCall_ = false;
     int evaluateDepth_ = 0;
     size_t substitutions_ = 0;
     size_t evaluatedBytes_ = 0;

@@ -43,7 +43,14 @@ Interpreter::CallResult Interpreter::RunProcedure(std::string_view name, std::st
     std::shared_ptr<const ProcedureList> procs = procedures_;
     Body body{};
     if (!FindBody(*procs, name, body)) return {Entry::kMissing, {}};
-    if (callDepth_ >= kMaxCallDepth) return {Entry::kTooDeep, {}};
+    if (callDepth_ == 0) {
+        runsThisHostCall_ = 0;
+        tooDeepShownThisHostCall_ = false;
+    }
+    if (callDepth_ >= kMaxCallDepth || runsThisHostCall_ >= kMaxRunsPerHostCall) {
+        return {Entry::kTooDeep, {}};
+    }
+    ++runsThisHostCall_;
     CallDepthGuard guard(callDepth_);
     bool tracing = trace && TraceConsole();
     if (tracing) TraceEnter(name, argument);
@@ -74,6 +81,11 @@ std::string Interpreter::RunBody(const ProcedureList& procs, Body body, std::str
                 st.operand = std::string_view(line).substr(entry.keyword.size());
                 flow = entry.handler(st);
             }
+        }
+        if (flow == Flow::kFailTooDeep) {
+            if (!tooDeepShownThisHostCall_) ReportFailedLine(line);
+            tooDeepShownThisHostCall_ = true;
+            break;
         }
         if (flow == Flow::kFail) {
             ReportFailedLine(line);

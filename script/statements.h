@@ -26,7 +26,10 @@
 
 namespace quill {
 
-enum class Flow { kNext, kFail, kReturn, kJump };
+// kFailTooDeep fails the line like kFail, for a call past the call limits; only the
+// first such line of a host's call shows its box, so a branching recursion does not
+// bury the user in boxes.
+enum class Flow { kNext, kFail, kFailTooDeep, kReturn, kJump };
 
 // The if-state of one activation.
 struct IfState {

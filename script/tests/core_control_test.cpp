@@ -150,6 +150,22 @@ TEST(QuillControl, EndlessRecursionFailsOneLineAndReturnsNormally) {
     EXPECT_EQ(e.Get("after"), "127");
 }
 
+TEST(QuillControl, RecursionThatBranchesStopsAfterABoundedNumberOfRuns) {
+    Engine e;
+    BoxRecorder boxes;
+    e.Procedures(Lines({"sub: two", "count n=(n)+1", "call two", "call two", "end;"}));
+    e.Set("n", "0");
+    e.Call("two");
+    EXPECT_EQ(e.Get("n"), "100000");
+    // The refused calls fail their lines, but only the first shows a box.
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // The next call from the host has the whole allowance again.
+    e.Set("n", "0");
+    e.Call("two");
+    EXPECT_EQ(e.Get("n"), "100000");
+    EXPECT_EQ(boxes.boxes.size(), 2u);
+}
+
 TEST(QuillControl, AFailingLineKeepsTheValueBeforeItAndWritesNoBoxToStdout) {
     Engine e;
     BoxRecorder boxes;
