@@ -90,7 +90,16 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::string data;
     char chunk[65536];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f.get())) > 0) data.append(chunk, n);
+    // Endless sources (/dev/zero, a pipe that never closes) stop here, not at the end of memory.
+    constexpr size_t kMaxFileBytes = size_t{256} << 20;
+    while ((n = fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+        data.append(chunk, n);
+        if (data.size() > kMaxFileBytes) {
+            f.reset();
+            errno = EFBIG;
+            return std::nullopt;
+        }
+    }
     if (ferror(f.get())) {
         // Part of a file is no file (a folder opens here but reads nothing): fail like an
         // open that failed, with errno telling why.

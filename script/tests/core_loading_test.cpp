@@ -46,6 +46,10 @@ TEST(QuillLoading, UnreadableAndEmptyFilesLoadNothing) {
     EXPECT_EQ(LoadScript(e, folder), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), " " + folder + " Error,Is a directory\n");
     EXPECT_EQ(LoadScript(e, dir.Write("empty.dat", "")), 0);
+    // A source without end stops at the size bound instead of eating all memory.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadScript(e, "/dev/zero"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " /dev/zero Error,File too large\n");
     // A region with no line in it.
     EXPECT_EQ(LoadScript(e, dir.Write("tags.dat", "<search></search>")), 0);
 }
