@@ -8,6 +8,7 @@
 
 namespace {
 using quilltest::Engine;
+using quilltest::ReadFile;
 using quilltest::TempDir;
 
 TEST(QuillFactory, AnswersEachKindAsTheHostExpects) {
@@ -166,9 +167,9 @@ TEST(QuillStringList, SaveFileJoinsWithCrLfAndLoadFileReadsItBack) {
     TempDir dir;
     StringList out;
     for (const char* s : {"first", "", "third"}) out.q().Add(out.get(), s);
-    std::string path = dir.Path("list.txt");
+    std::string path = dir.File("list.txt");
     EXPECT_EQ(out.q().SaveFile(out.get(), path.c_str()), 0);
-    EXPECT_EQ(TempDir::Read(path), "first\r\n\r\nthird");
+    EXPECT_EQ(ReadFile(path), "first\r\n\r\nthird");
 
     StringList in;
     in.q().Add(in.get(), "kept");
@@ -176,7 +177,7 @@ TEST(QuillStringList, SaveFileJoinsWithCrLfAndLoadFileReadsItBack) {
     EXPECT_EQ(in.Items(), (Lines{"kept", "first", "", "third"}));
 
     StringList none;
-    EXPECT_EQ(none.q().LoadFile(none.get(), dir.Path("missing.txt").c_str()), 0);
+    EXPECT_EQ(none.q().LoadFile(none.get(), dir.File("missing.txt").c_str()), 0);
     EXPECT_EQ(none.q().LoadFile(none.get(), dir.Write("empty.txt", "").c_str()), 0);
 }
 

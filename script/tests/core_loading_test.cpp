@@ -34,13 +34,13 @@ TEST(QuillLoading, TheEngineStyleFileGivesItsSourceLinesAndProcedure) {
 TEST(QuillLoading, UnreadableAndEmptyFilesLoadNothing) {
     TempDir dir;
     Engine e;
-    std::string missing = dir.Path("missing.dat");
+    std::string missing = dir.File("missing.dat");
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadScript(e, missing), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               " " + missing + " Error,No such file or directory\n");
     // A folder opens here but can't be read: the same failure.
-    std::string folder = dir.Path("folder.dat");
+    std::string folder = dir.File("folder.dat");
     std::filesystem::create_directory(folder);
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadScript(e, folder), 0);

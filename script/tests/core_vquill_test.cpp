@@ -7,6 +7,7 @@
 #include "script/tests/quill_fixture.h"
 
 namespace {
+using quilltest::ReadFile;
 using quilltest::TempDir;
 
 struct Outcome {
@@ -15,7 +16,7 @@ struct Outcome {
 };
 
 Outcome Vquill(const TempDir& dir, const std::string& args) {
-    std::string errPath = dir.Path("stderr.txt");
+    std::string errPath = dir.File("stderr.txt");
     std::string command = std::string(VELO_BIN_DIR) + "/vquill " + args + " 2>" + errPath;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
@@ -23,7 +24,7 @@ Outcome Vquill(const TempDir& dir, const std::string& args) {
     size_t n;
     while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
     int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, TempDir::Read(errPath)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFile(errPath)};
 }
 
 const char* kScript =
@@ -67,7 +68,7 @@ TEST(Vquill, MissingFilesProceduresAndArgumentsAreClearErrors) {
         int status;
         std::string message;
     } cases[] = {
-        {dir.Path("none.dat") + " greet", 1, "can't read a script"},
+        {dir.File("none.dat") + " greet", 1, "can't read a script"},
         {dir.Write("empty.dat", "") + " greet", 1, "can't read a script"},
         {script + " nothing", 1, "has no procedure \"nothing\""},
         {script + " outside", 1, "has no procedure \"outside\""},  // outside the region

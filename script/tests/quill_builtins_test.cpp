@@ -46,9 +46,9 @@ TEST(QuillBuiltins, GiveTheirTextsInsideBrackets) {
         {"(_call twice)", "argarg"},
         {"(_call nosuch)", ""},
         {"(_filesize " + file + ")", "5"},
-        {"(_filesize " + dir.Path("none") + ")", "-1"},
+        {"(_filesize " + dir.File("none") + ")", "-1"},
         {"(_filesize )", ""},
-        {"(_getfileinfo " + dir.Path("none") + ")", ""},
+        {"(_getfileinfo " + dir.File("none") + ")", ""},
         {"(_Tm%%)", "%"},
     };
     for (const auto& c : cases) {
@@ -71,8 +71,8 @@ TEST(QuillBuiltins, FileInfoSetsItsVariables) {
     EXPECT_EQ(e.Get("getfileinfo.m"), m);
     EXPECT_EQ(e.Get("getfileinfo.size"), "7");
     EXPECT_EQ(e.Get("getfileinfo.result"), "OK");
-    e.Run("return (_getfileinfo " + dir.Path("gone") + ")");
-    EXPECT_EQ(e.Get("getfileinfo.result"), "ERROR: GetFileInfo : " + dir.Path("gone"));
+    e.Run("return (_getfileinfo " + dir.File("gone") + ")");
+    EXPECT_EQ(e.Get("getfileinfo.result"), "ERROR: GetFileInfo : " + dir.File("gone"));
 }
 
 }  // namespace

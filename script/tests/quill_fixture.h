@@ -2,15 +2,11 @@
 // a recorder of message boxes, and files in a temporary folder.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/win/message_box.h"
+#include "testing/temp_dir.h"
 #include "velo/script_engine.h"
 
 namespace quilltest {
@@ -62,31 +58,7 @@ class BoxRecorder {
     win::MessageBoxPresenter previous_;
 };
 
-class TempDir {
-  public:
-    TempDir() {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("quill_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::string path = (path_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+using velotest::ReadFile;
+using velotest::TempDir;
 
 }  // namespace quilltest

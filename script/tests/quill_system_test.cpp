@@ -12,25 +12,26 @@
 namespace {
 using quilltest::BoxRecorder;
 using quilltest::Engine;
+using quilltest::ReadFile;
 using quilltest::TempDir;
 
 TEST(QuillFiles, LoadSaveAndLogThroughScripts) {
     TempDir dir;
     Engine e;
-    e.Set("dir", dir.Path(""));
+    e.Set("dir", dir.File(""));
     dir.Write("in.txt", std::string("a\0b", 3));
     EXPECT_EQ(e.Run("loadfromfile v (dir)in.txt\nreturn (v)|(loadfromfile.result)"), "a_b|OK");
     EXPECT_EQ(e.Run("loadfromfile result (dir)in.txt", "arg"), "a_b");
     dir.Write("gbk.txt", "\xB8\xE8\xB4\xCA");  // legacy text is decoded as it enters
     EXPECT_EQ(e.Run("loadfromfile result (dir)gbk.txt"), "\xE6\xAD\x8C\xE8\xAF\x8D");
     EXPECT_EQ(e.Run("loadfromfile v (dir)none.txt\nreturn [(v)]", "arg"), "[]");
-    EXPECT_EQ(e.Get("loadfromfile.result"), "ERROR:\r\n" + dir.Path("none.txt"));
+    EXPECT_EQ(e.Get("loadfromfile.result"), "ERROR:\r\n" + dir.File("none.txt"));
 
     e.Run("savetofile (dir)out.txt one (x)", "");
-    EXPECT_EQ(TempDir::Read(dir.Path("out.txt")), "one ");
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), "one ");
     EXPECT_EQ(e.Get("savetofile.result"), "OK");
     e.Run("LOG (dir)log.txt a\nLOG (dir)log.txt b c");
-    EXPECT_EQ(TempDir::Read(dir.Path("log.txt")), "ab c");
+    EXPECT_EQ(ReadFile(dir.File("log.txt")), "ab c");
 }
 
 TEST(QuillSystem, MessageBoxesCarryTheirCaptionsAndStyles) {
@@ -83,19 +84,19 @@ TEST(QuillSystem, WinExecAndShellExecuteStartProgramsWithoutAShell) {
         dir.Write("xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.args\"\n");
     chmod(opener.c_str(), 0755);
     const std::string oldPath = getenv("PATH");
-    setenv("PATH", (dir.Path("") + ":" + oldPath).c_str(), 1);
+    setenv("PATH", (dir.File("") + ":" + oldPath).c_str(), 1);
     Engine e;
-    e.Set("dir", dir.Path(""));
+    e.Set("dir", dir.File(""));
     e.Run("WinExec touch (dir)made;x\nShellExecute (dir)a b;c\nShellExecute x");
     setenv("PATH", oldPath.c_str(), 1);
-    for (int i = 0; i < 200 && !(std::filesystem::exists(dir.Path("made;x")) &&
-                                 std::filesystem::exists(dir.Path("xdg-open.args")));
+    for (int i = 0; i < 200 && !(std::filesystem::exists(dir.File("made;x")) &&
+                                 std::filesystem::exists(dir.File("xdg-open.args")));
          ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(std::filesystem::exists(dir.Path("made;x")));
-    EXPECT_EQ(TempDir::Read(dir.Path("xdg-open.args")), dir.Path("a b;c") + "|");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("made;x")));
+    EXPECT_EQ(ReadFile(dir.File("xdg-open.args")), dir.File("a b;c") + "|");
 }
 
 }  // namespace
