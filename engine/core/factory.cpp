@@ -6,7 +6,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
 #include "engine/core/product.h"
-#include "platform/win/codepage.h"
+#include "engine/core/text_field.h"
 #include "velo/lyric_engine.h"
 
 namespace {
@@ -19,9 +19,9 @@ void BoundedCopy(char* dst, const char* text, size_t width) {
         memcpy(dst, text, len + 1);
         return;
     }
-    size_t n = win::Utf8PrefixLength(text, width);
-    memcpy(dst, text, n);
-    if (n < width) dst[n] = 0;
+    std::string_view cut = CutText(text, width);
+    memcpy(dst, cut.data(), cut.size());
+    if (cut.size() < width) dst[cut.size()] = 0;
 }
 
 CLyricEngine* Engine() {
@@ -69,10 +69,7 @@ int VELO_STDCALL Configure(ILyricEngine*) {
 void VELO_STDCALL Release(ILyricEngine* self) {
     EngineState& s = State();
     --s.refCount;
-    if (s.engine && s.refCount <= 0) {
-        DestroyEngine();
-        s.refCount = 0;
-    }
+    if (s.engine && s.refCount <= 0) DestroyEngine();
     std::unique_ptr<ILyricEngine> owned(self);
 }
 

@@ -31,10 +31,7 @@ void OnLibraryUnload() {
         s.script->lpVtbl->Release(s.script);
         s.script = nullptr;
     }
-    if (s.engine) {
-        DestroyEngine();
-        s.refCount = 0;
-    }
+    DestroyEngine();
 }
 
 struct LibraryLifetime {

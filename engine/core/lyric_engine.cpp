@@ -1,6 +1,5 @@
 #include "engine/core/lyric_engine.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/core/engine_state.h"
@@ -106,4 +105,5 @@ void DestroyEngine() {
     if (!s.engine) return;
     s.engine->ops->OnSaveSettings(s.engine.get());
     s.engine.reset();
+    s.refCount = 0;
 }

@@ -34,5 +34,5 @@ struct CLyricEngine {
 
 // Creates the engine when none exists; false when it could not be made.
 bool CreateEngine();
-// Writes the settings and destroys the engine, if one exists.
+// Writes the settings and destroys the engine, if one exists; no interface counts then.
 void DestroyEngine();

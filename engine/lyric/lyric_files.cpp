@@ -1,7 +1,6 @@
 #include "engine/lyric/lyric_files.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"

@@ -1,8 +1,7 @@
 // The vquill runner, run as a script author would run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include "testing/run_command.h"
 
 #include "script/tests/quill_fixture.h"
 
@@ -17,14 +16,9 @@ struct Outcome {
 
 Outcome Vquill(const TempDir& dir, const std::string& args) {
     std::string errPath = dir.File("stderr.txt");
-    std::string command = std::string(VELO_BIN_DIR) + "/vquill " + args + " 2>" + errPath;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
-    int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ReadFile(errPath)};
+    auto run =
+        velotest::RunCommand(std::string(VELO_BIN_DIR) + "/vquill " + args + " 2>" + errPath);
+    return {run.exitCode, run.out, ReadFile(errPath)};
 }
 
 const char* kScript =

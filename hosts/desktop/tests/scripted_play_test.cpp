@@ -1,10 +1,10 @@
 // `velo play --at` as tools use it: what the lyric window shows after each report.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "testing/run_command.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -18,13 +18,9 @@ class ScriptedPlay : public ::testing::Test {
         std::string command = "cd " + dir_.path().string() +
                               " && VELO_WINDIR=" + dir_.File("settings") +
                               " " VELO_BIN_DIR "/velo play " + args + " 2>/dev/null";
-        std::string out;
-        FILE* p = popen(command.c_str(), "r");
-        if (!p) return out;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        status_ = pclose(p);
-        return out;
+        velotest::CommandResult run = velotest::RunCommand(command);
+        status_ = run.exitCode;
+        return run.out;
     }
     static std::string Block(int at, const std::string& caption, const std::string& view) {
         return "@" + std::to_string(at) + "\ncaption: " + caption + "\n" + view + "\n--\n";
