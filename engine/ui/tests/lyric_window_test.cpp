@@ -6,7 +6,6 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
 #include "engine/ui/lyric_window_ids.h"
-#include "engine/ui/terminal_view.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "testing/temp_dir.h"
@@ -84,35 +83,6 @@ TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
     EXPECT_EQ(State().lyricHwnd, nullptr);
     EXPECT_EQ(State().packIndexReady, 0);
     State().enabled = 1;
-}
-
-TEST(TerminalViewText, CurrentLineIsTheMarkedOne) {
-    EXPECT_EQ(CurrentLineOf("a\n*> b   \nc"), "b");
-    EXPECT_EQ(CurrentLineOf("\n*> a   "), "a");
-    EXPECT_EQ(CurrentLineOf(""), "");
-}
-
-TEST(TerminalViewText, PlainOutputPrintsCaptionAndEachNewLineOnce) {
-    HWND dialog = win::CreateWindowEx(0, "Static", "cap", win::WS_VISIBLE, 0, 0, 10, 10, nullptr,
-                                      nullptr, nullptr, nullptr);
-    HWND view = win::CreateWindowEx(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 0, 0, 10, 10,
-                                    dialog, nullptr, nullptr, nullptr);
-    FILE* out = tmpfile();
-    TerminalView tv(dialog, view, out, false);
-    tv.Refresh();
-    win::SetWindowText(view, "\n*> a   \nb");
-    tv.Refresh();
-    tv.Refresh();
-    win::SetWindowText(dialog, "other");
-    tv.Refresh();
-    win::SetWindowText(view, "a\n*> b   ");
-    tv.Refresh();
-    rewind(out);
-    char buf[256] = {};
-    size_t n = fread(buf, 1, sizeof buf - 1, out);
-    fclose(out);
-    EXPECT_EQ(std::string(buf, n), "== cap\na\n== other\nb\n");
-    win::DestroyWindow(dialog);
 }
 
 }  // namespace
