@@ -17,12 +17,6 @@ namespace quill {
 
 namespace {
 
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-
-File Open(const std::string& path, const char* mode) {
-    return File(fopen(win::ResolveCaseInsensitive(path).c_str(), mode), fclose);
-}
-
 // Cuts "A B" at the first blank and evaluates both parts; nullopt when there is
 // no blank or either part comes out empty.
 std::optional<std::pair<std::string, std::string>> TwoParts(std::string_view operand,
@@ -35,10 +29,12 @@ std::optional<std::pair<std::string, std::string>> TwoParts(std::string_view ope
     return std::make_pair(std::move(first), std::move(second));
 }
 
-bool WriteFile(const std::string& path, std::string_view bytes, const char* mode) {
-    File f = Open(path, mode);
-    if (!f) return false;
-    return fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() && fflush(f.get()) == 0;
+enum class WriteMode { kReplace, kAppend };
+
+bool WriteFile(const std::string& path, std::string_view bytes, WriteMode mode, std::string& why) {
+    const std::string resolved = win::ResolveCaseInsensitive(path);
+    return mode == WriteMode::kReplace ? win::ReplaceFile(resolved, bytes, why)
+                                       : win::AppendToFile(resolved, bytes, why);
 }
 
 std::string LocalStamp(time_t t) {
@@ -86,8 +82,9 @@ bool LoadFromFile(std::string& current, std::string_view operand, const ScriptHo
     const auto parts = TwoParts(operand, hooks);
     if (!parts) return true;
     const auto& [name, path] = *parts;
-    std::optional<std::string> bytes = ReadWholeFile(win::ResolveCaseInsensitive(path));
-    if (!bytes) win::ReportFileError(path.c_str(), errno);
+    std::string why;
+    std::optional<std::string> bytes = ReadWholeFile(win::ResolveCaseInsensitive(path), why);
+    if (!bytes) win::ReportFileProblem(path.c_str(), why);
     std::string value;
     if (bytes && !bytes->empty()) {
         // Variables are zero-terminated texts to the host, so a NUL would cut them.
@@ -111,10 +108,11 @@ bool SaveToFile(std::string_view operand, const ScriptHooks& hooks) {
     const auto parts = TwoParts(operand, hooks);
     if (!parts) return true;
     const auto& [path, content] = *parts;
-    if (WriteFile(path, content, "wb")) {
+    std::string why;
+    if (WriteFile(path, content, WriteMode::kReplace, why)) {
         hooks.setVar("savetofile.result", "OK");
     } else {
-        win::ReportFileError(path.c_str(), errno);
+        win::ReportFileProblem(path.c_str(), why);
         const std::string error = "ERROR:\r\n" + content;
         hooks.console(error);
         hooks.setVar("savetofile.result", error);
@@ -126,7 +124,10 @@ bool SaveToFile(std::string_view operand, const ScriptHooks& hooks) {
 bool AppendLog(std::string_view operand, const ScriptHooks& hooks) {
     operand = Trim(operand);
     if (operand.empty()) return false;
-    if (const auto parts = TwoParts(operand, hooks)) WriteFile(parts->first, parts->second, "ab");
+    std::string why;
+    if (const auto parts = TwoParts(operand, hooks)) {
+        WriteFile(parts->first, parts->second, WriteMode::kAppend, why);
+    }
     return true;
 }
 

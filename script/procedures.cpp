@@ -93,9 +93,10 @@ Interpreter::~Interpreter() = default;
 
 int Interpreter::LoadScript(const std::string& path, std::string_view beginTag,
                             std::string_view endTag) {
-    auto data = ReadWholeFile(path);
+    std::string why;
+    auto data = ReadWholeFile(path, why);
     if (!data) {
-        win::ReportFileError(path.c_str(), errno);
+        win::ReportFileProblem(path.c_str(), why);
         return 0;
     }
     if (data->empty()) return 0;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/win/files.h"
 #include "script/text.h"
 
 namespace quill {
@@ -48,20 +49,22 @@ void Append(StringList& list, std::string_view text) {
 }
 
 int VELO_STDCALL LoadFile(IStringList* self, const char* path) {
-    auto data = ReadWholeFile(path ? path : "");
+    std::string why;
+    auto data = ReadWholeFile(path ? path : "", why);
     if (!data || data->empty()) return 0;
     Append(Self(self), *data);
     return Self(self).items.empty() ? 0 : 1;
 }
 
 int VELO_STDCALL SaveFile(IStringList* self, const char* path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path ? path : "", "wb"), fclose);
-    if (!f) return 0;
     const auto& items = Self(self).items;
+    std::string bytes;
     for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) fwrite("\r\n", 1, 2, f.get());
-        fwrite(items[i]->data(), 1, items[i]->size(), f.get());
+        if (i > 0) bytes += "\r\n";
+        bytes += *items[i];
     }
+    std::string why;
+    win::ReplaceFile(path ? path : "", bytes, why);
     return 0;
 }
 

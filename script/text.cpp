@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win/files.h"
+
 namespace quill {
 
 namespace {
@@ -84,31 +86,11 @@ std::vector<std::string> CutLines(std::string_view text) {
     return lines;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(path.c_str(), "rb"), fclose);
-    if (!f) return std::nullopt;
-    std::string data;
-    char chunk[65536];
-    size_t n;
-    // Endless sources (/dev/zero, a pipe that never closes) stop here, not at the end of memory.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why) {
+    // Endless or huge sources stop here, not at the end of memory; FIFOs and devices
+    // are refused before they can block.
     constexpr size_t kMaxFileBytes = size_t{256} << 20;
-    while ((n = fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        data.append(chunk, n);
-        if (data.size() > kMaxFileBytes) {
-            f.reset();
-            errno = EFBIG;
-            return std::nullopt;
-        }
-    }
-    if (ferror(f.get())) {
-        // Part of a file is no file (a folder opens here but reads nothing): fail like an
-        // open that failed, with errno telling why.
-        int err = errno;
-        f.reset();
-        errno = err;
-        return std::nullopt;
-    }
-    return data;
+    return win::ReadRegularFile(path, kMaxFileBytes, why);
 }
 
 int32_t ParseInt32(std::string_view s) {

@@ -39,9 +39,9 @@ inline bool Occurs(std::string_view text, std::string_view needle, CodePage cp =
 // piece without "\n" is a line when not empty.
 std::vector<std::string> CutLines(std::string_view text);
 
-// The whole file, unaltered; nullopt when it can't be opened or read (errno tells why).
-// An empty file reads as an empty string.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The whole of a regular file, unaltered; nullopt, with why, when it is no regular
+// file, too large, or can't be opened or read. An empty file reads as an empty string.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& why);
 
 // Leading blanks, an optional sign and the digits that follow, wrapping at 32 bits
 // as the old run-time library did; anything else ends the number.

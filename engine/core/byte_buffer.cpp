@@ -1,22 +1,20 @@
 #include "engine/core/byte_buffer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/win/files.h"
 
 namespace {
 constexpr int kSlack = 128;
-
-using File = std::unique_ptr<FILE, int (*)(FILE*)>;
-File Open(const char* path, const char* mode) {
-    return File(fopen(path, mode), fclose);
-}
 }  // namespace
 
 ByteBuffer::~ByteBuffer() {
@@ -149,21 +147,30 @@ void ByteBuffer::TrimRight(const char* set) {
 }
 
 int ByteBuffer::LoadFromFile(const char* path, long offset, int maxLength) {
-    errno = 0;
-    File f = Open(path, "rb");
-    long size = -1;
-    if (f && std::fseek(f.get(), 0, SEEK_END) == 0) size = std::ftell(f.get());
-    if (!f || size <= 0 || size > 0x7FFFFFFFL) {
-        win::ReportFileError(path, errno);
+    std::string why;
+    win::FileHandle f = win::OpenRegularFile(path ? path : "", why);
+    struct stat st {};
+    if (f && fstat(f.get(), &st) != 0) why = strerror(errno);
+    if (!f || !why.empty() || st.st_size <= 0 || st.st_size > 0x7FFFFFFFL) {
+        if (why.empty()) why = st.st_size <= 0 ? win::kEmptyFile : strerror(EFBIG);
+        win::ReportFileProblem(path, why);
         return -1;
     }
+    long size = static_cast<long>(st.st_size);
     if (offset < 0) offset += size;
-    std::fseek(f.get(), offset, SEEK_SET);
+    // The whole size is asked for from the offset: fewer bytes left there read nothing.
     int n = static_cast<int>(size);
     if (maxLength > 0 && maxLength < n) n = maxLength;
     if (Reserve(n) < 0) return -1;
     Clear();
-    if (std::fread(data_, 1, static_cast<size_t>(n), f.get()) == static_cast<size_t>(n)) {
+    int done = 0;
+    while (done < n) {
+        ssize_t r = pread(f.get(), data_ + done, static_cast<size_t>(n - done), offset + done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        done += static_cast<int>(r);
+    }
+    if (done == n && n > 0) {
         SetLength(n);
         return n;
     }
@@ -172,13 +179,15 @@ int ByteBuffer::LoadFromFile(const char* path, long offset, int maxLength) {
 }
 
 int ByteBuffer::SaveToFile(const char* path, int n, int append) {
-    errno = 0;
-    File f = Open(path, append ? "ab+" : "wb");
-    if (!f) {
-        win::ReportFileError(path, errno);
+    if (n <= 0 || n > Size()) n = Size();
+    std::string_view bytes(data_ ? data_ : "", static_cast<size_t>(n));
+    std::string why;
+    // A rewrite goes through a temporary file, so a failed one leaves the old file whole.
+    bool ok = append ? win::AppendToFile(path ? path : "", bytes, why)
+                     : win::ReplaceFile(path ? path : "", bytes, why);
+    if (!ok) {
+        win::ReportFileProblem(path, why);
         return -1;
     }
-    if (n <= 0 || n > Size()) n = Size();
-    if (n == 0) return 0;
-    return static_cast<int>(std::fwrite(data_, 1, static_cast<size_t>(n), f.get()));
+    return n;
 }

@@ -1,15 +1,19 @@
 #include "engine/lyric/lyric_files.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
+#include "platform/win/files.h"
 
 namespace {
 PackEntryReader gZipReader = nullptr;
 PackEntryReader gRarReader = nullptr;
 
 constexpr int kMinDownloadedLyric = 100;
+// Larger files are not lyrics; reading one whole would take minutes and gigabytes.
+constexpr size_t kMaxLyricFileBytes = size_t{16} << 20;
 
 std::string DownloadPath(const std::string& fileName) {
     return State().downloadDir + "/" + fileName;
@@ -35,6 +39,18 @@ std::string SafeFileNamePart(std::string_view part) {
     return out;
 }
 
+bool ReadLyricFile(const std::string& path, ByteBuffer& out) {
+    std::string why;
+    std::optional<std::string> bytes = win::ReadRegularFile(path, kMaxLyricFileBytes, why);
+    if (bytes && bytes->empty()) why = win::kEmptyFile;
+    if (!bytes || bytes->empty()) {
+        win::ReportFileProblem(path.c_str(), why);
+        out.SetLength(0);
+        return false;
+    }
+    return out.Assign(bytes->data(), static_cast<int>(bytes->size())) >= 0;
+}
+
 int LoadCandidate(const CandidateList& candidates, int index) {
     int pairs = static_cast<int>(candidates.size() / 2);
     if (pairs == 0) return -1;
@@ -46,7 +62,7 @@ int LoadCandidate(const CandidateList& candidates, int index) {
     ByteBuffer buffer;
     switch (kind.empty() ? '\0' : kind[0]) {
         case '0':
-            buffer.LoadFromFile(name.c_str(), 0, 0);
+            ReadLyricFile(name, buffer);
             ParseLrc(s.doc, buffer.Data(), buffer.Size());
             if (s.doc.loaded) {
                 s.lyricText.assign(buffer.Data(), static_cast<size_t>(buffer.Size()));

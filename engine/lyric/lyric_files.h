@@ -13,6 +13,10 @@ using PackEntryReader = bool (*)(const std::string& packPath, const std::string&
 // The pack code registers its ZIP and RAR readers; until then pack entries load nothing.
 void SetPackEntryReaders(PackEntryReader zip, PackEntryReader rar);
 
+// Reads a lyric file whole: a regular file of at most 16 MiB. Anything else is no
+// lyric and gets a diagnostic line; out is then empty.
+bool ReadLyricFile(const std::string& path, ByteBuffer& out);
+
 // Loads candidate pair index (the last pair when beyond the list) into the document;
 // returns the index used, or -1 when the list holds no pair.
 int LoadCandidate(const CandidateList& candidates, int index);

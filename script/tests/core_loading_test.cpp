@@ -1,7 +1,9 @@
 // Script files, sections, the procedure collector and variable lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "script/tests/quill_fixture.h"
+#include "testing/time_limit.h"
 
 namespace {
 using quilltest::Engine;
@@ -46,10 +48,15 @@ TEST(QuillLoading, UnreadableAndEmptyFilesLoadNothing) {
     EXPECT_EQ(LoadScript(e, folder), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), " " + folder + " Error,Is a directory\n");
     EXPECT_EQ(LoadScript(e, dir.Write("empty.dat", "")), 0);
-    // A source without end stops at the size bound instead of eating all memory.
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(LoadScript(e, "/dev/zero"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), " /dev/zero Error,File too large\n");
+    // Devices and FIFOs are no scripts: refused before a read can block or never end.
+    std::string fifo = dir.File("fifo.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(velotest::RunWithin(5, [&] { return LoadScript(e, path); }), 0) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  " " + path + " Error,Not a regular file\n");
+    }
     // A region with no line in it.
     EXPECT_EQ(LoadScript(e, dir.Write("tags.dat", "<search></search>")), 0);
 }

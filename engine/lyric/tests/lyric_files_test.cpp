@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +14,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
 #include "testing/temp_dir.h"
+#include "testing/time_limit.h"
 
 namespace {
 
@@ -136,6 +142,52 @@ TEST_F(LyricFiles, OffsetWriteBackRoundTripKeepsEncodingAndReplacesItsOwnLine) {
     ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
     EXPECT_EQ(State().doc.offsetMs, -1000);
     EXPECT_STREQ(State().doc.lines[0].text, "歌词");
+}
+
+TEST_F(LyricFiles, AFailedOffsetWriteBackLeavesTheLyricWholeAndSaysSo) {
+    std::string lyric = LongLyric("first");
+    while (lyric.size() < 3000)
+        lyric += "[00:10.00]more filler to make a lyric of three kilobytes\n";
+    std::string path = dir_.Write("song.lrc", lyric);
+    ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
+    State().doc.offsetMs = 500;
+    // A file-size limit below the lyric's size stands in for a full disk or a quota.
+    int result = velotest::RunWithin(5, [] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{2048, 2048};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return WriteOffsetBack() == -1 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(path), lyric);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(LyricFiles, OnlyRegularFilesUpTo16MiBAreLoadedAsLyrics) {
+    std::string fifo = dir_.File("fifo.lrc");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::string big = dir_.Write("big.lrc", "[00:01.00]a\n");
+    ASSERT_EQ(truncate(big.c_str(), (16 << 20) + 1), 0);
+    std::string fits = dir_.Write("fits.lrc", "[00:01.00]fits\n");
+    ASSERT_EQ(truncate(fits.c_str(), 16 << 20), 0);
+    std::filesystem::create_directory(dir_.File("folder.lrc"));
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo, "Not a regular file"},
+        {big, "File too large"},
+        {dir_.File("folder.lrc"), "Is a directory"},
+        {dir_.Write("empty.lrc", ""), "Empty file"},
+    };
+    for (const auto& [path, reason] : cases) {
+        ::testing::internal::CaptureStderr();
+        // A FIFO without a writer once hung the player here.
+        int result = velotest::RunWithin(5, [&] { return LoadCandidate({"000", path}, 0); });
+        EXPECT_EQ(result, 0) << path;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), " " + path + " Error," + reason + "\n");
+    }
+    EXPECT_EQ(LoadCandidate({"000", fits}, 0), 0);
+    EXPECT_STREQ(State().doc.lines[0].text, "fits");
 }
 
 }  // namespace
