@@ -13,7 +13,8 @@
 
 namespace {
 
-// Reports are remembered as at most 200 bytes each.
+// Titles and artists are remembered as at most 200 bytes each. The path is kept
+// whole: a cut one could name another song, or another song's lyric beside it.
 constexpr size_t kReportLimit = 200;
 
 bool SameNoCase(const std::string& a, const char* b) {
@@ -68,13 +69,15 @@ int SongChangedFlow(CLyricEngine* engine, const char* path, const char* title, c
     if (artist) s.songArtist = Remembered(artist);
     if (SameNoCase(s.songPath, path) && s.doc.loaded) return 1;
 
-    s.songPath = Remembered(path);
+    s.songPath = path;
     s.doc.loaded = 0;
     s.doc.status = kLrcStatusNone;
     s.lyricText.clear();
     s.lyricPath.clear();
     CopyField(engine->title, sizeof engine->title, title ? title : "");
     CopyField(engine->artist, sizeof engine->artist, artist ? artist : "");
+    // The view would otherwise keep the last song's lines while this one has none.
+    engine->lyricWindow.view().SetLyric("", -1);
 
     s.statusText = std::string("正在播放 : ") + engine->artist + " - " + engine->title;
     SetCaption(s.statusText);

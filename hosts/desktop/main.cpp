@@ -23,6 +23,10 @@ int Play(const std::vector<std::string>& args) {
         fprintf(stderr, "velo: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (!MakeSongPathsAbsolute(*options, error)) {
+        fprintf(stderr, "velo: %s\n", error.c_str());
+        return 2;
+    }
     const bool scripted = !options->steps.empty();
     // The scripted mode prints what the window shows itself; no view draws over it.
     if (scripted) setenv("VELO_VIEW", "none", 0);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win/files.h"
 
@@ -16,11 +17,6 @@ bool ParseInt(const std::string& text, int& out) {
     if (*end != 0 || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
     out = static_cast<int>(v);
     return true;
-}
-
-std::string Absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/') return path;
-    return win::CurrentDirectory() + "/" + path;
 }
 
 }  // namespace
@@ -64,7 +60,7 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
             error = "unknown option " + a;
             return std::nullopt;
         } else {
-            o.songs.push_back(Absolute(a));
+            o.songs.push_back(a);
         }
     }
     if (o.songs.empty()) {
@@ -72,4 +68,23 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
         return std::nullopt;
     }
     return o;
+}
+
+bool MakeSongPathsAbsolute(PlayOptions& options, std::string& error) {
+    std::string folder;
+    for (std::string& song : options.songs) {
+        if (!song.empty() && song[0] == '/') continue;
+        if (folder.empty()) folder = win::CurrentDirectory();
+        if (folder.empty()) {
+            // Resolving against nothing would name a song under "/".
+            int err = errno;
+            error =
+                std::string("the current folder can't be read (") +
+                (err == ERANGE || err == ENAMETOOLONG ? "its path is too long" : strerror(err)) +
+                "); give the song's full path";
+            return false;
+        }
+        song = folder + "/" + song;
+    }
+    return true;
 }

@@ -11,7 +11,7 @@ struct PlayStep {
 };
 
 struct PlayOptions {
-    std::vector<std::string> songs;  // absolute paths
+    std::vector<std::string> songs;  // as given, absolute once made so
     std::string title;
     std::string artist;
     std::optional<int> lengthMs;
@@ -22,3 +22,7 @@ struct PlayOptions {
 // Parses the arguments after "play"; on error returns nullopt and sets error.
 std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args,
                                             std::string& error);
+
+// Makes every relative song path absolute against the current folder; false, with
+// error set, when that folder can't be read (e.g. its path is longer than PATH_MAX).
+bool MakeSongPathsAbsolute(PlayOptions& options, std::string& error);
