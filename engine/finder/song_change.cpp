@@ -48,7 +48,7 @@ int SameNameCandidates(const std::string& songPath, CandidateList& candidates) {
         ByteBuffer file;
         // Only a file that exists is read, so a missing one leaves no diagnostic.
         if (access(path.c_str(), R_OK) != 0) continue;
-        file.LoadFromFile(path.c_str(), 0, 0);
+        ReadLyricFile(path, file);
         if (ParseLrc(State().doc, file.Data(), file.Size()) > 0) {
             candidates.push_back("000");
             candidates.push_back(path);
