@@ -107,10 +107,12 @@ void ReportFileProblem(const char* path, std::string_view reason) {
             reason.data());
 }
 
-FileHandle OpenRegularFile(const std::string& path, std::string& why) {
+namespace {
+
+FileHandle OpenRegular(const std::string& path, int access, std::string& why) {
     // O_NONBLOCK: opening a FIFO with no writer would wait forever, and a signal
     // restarts the wait.
-    FileHandle f(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileHandle f(open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!f) {
         why = SystemText(errno);
         return f;
@@ -124,9 +126,23 @@ FileHandle OpenRegularFile(const std::string& path, std::string& why) {
         why = reason;
         return FileHandle();
     }
+    if (access != O_RDONLY && (st.st_mode & 0222) == 0) {
+        why = kReadOnly;
+        return FileHandle();
+    }
     // Reads of a regular file never block; clear the flag for plain semantics.
     fcntl(f.get(), F_SETFL, fcntl(f.get(), F_GETFL) & ~O_NONBLOCK);
     return f;
+}
+
+}  // namespace
+
+FileHandle OpenRegularFile(const std::string& path, std::string& why) {
+    return OpenRegular(path, O_RDONLY, why);
+}
+
+FileHandle OpenRegularFileForUpdate(const std::string& path, std::string& why) {
+    return OpenRegular(path, O_RDWR, why);
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, size_t maxBytes,

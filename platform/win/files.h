@@ -51,6 +51,9 @@ class FileHandle {
 // are refused without waiting for a writer, so no read can hang the player; why
 // says what was wrong.
 FileHandle OpenRegularFile(const std::string& path, std::string& why);
+// The same for reading and writing in place: an existing regular file, neither
+// created nor truncated, and never one without write permission (not even by root).
+FileHandle OpenRegularFileForUpdate(const std::string& path, std::string& why);
 
 // The whole of a regular file. A file larger than maxBytes is refused before any of
 // it is read.
