@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -25,26 +26,14 @@ constexpr const char* kKeyPathFormat = "GC_PATH%d";
 constexpr const char* kDefaultFontFace = "华文中宋";
 constexpr const char* kDefaultDownloadDir = "./";
 constexpr const char* kFolderKind = "000";
-// Text values are read as at most 200 characters.
-constexpr int kValueLimit = 201;
-// fontFace is a 32-byte field.
+constexpr size_t kKindLength = 3;
+// The font face is read as at most 200 characters, then cut to its 32-byte field.
+constexpr size_t kFontFaceReadLimit = 200;
 constexpr size_t kFontFaceLimit = 31;
-
-std::string ReadString(const char* key, const char* fallback) {
-    char value[kValueLimit];
-    win::GetPrivateProfileString(kSettingsSection, key, fallback, value, sizeof value,
-                                 kSettingsFile);
-    return value;
-}
-
-int ReadInt(const char* key, int fallback) {
-    return static_cast<int>(
-        win::GetPrivateProfileInt(kSettingsSection, key, fallback, kSettingsFile));
-}
-
-void Write(const char* key, const std::string& value) {
-    win::WritePrivateProfileString(kSettingsSection, key, value.c_str(), kSettingsFile);
-}
+// Folders are read whole up to the longest path the system takes, so a save never cuts one.
+constexpr size_t kPathLimit = PATH_MAX;
+// At most this many search entries are read: the count comes from a file anyone may edit.
+constexpr int kMaxSearchEntries = 4096;
 
 std::string PathKey(int i) {
     char key[32];
@@ -71,36 +60,48 @@ void RestartPackIndex() {
 }  // namespace
 
 void LoadSettings() {
+    // One read and one parse for every key.
+    const win::ProfileFile file = win::ProfileFile::Open(kSettingsFile);
+    auto readInt = [&](const char* key, int fallback) {
+        return static_cast<int>(file.GetInt(kSettingsSection, key, fallback));
+    };
     EngineState& s = State();
-    s.enabled = ReadInt(kKeyEnabled, s.enabled);
-    s.autoDownload = ReadInt(kKeyAutoDownload, s.autoDownload);
-    std::string face = ReadString(kKeyFontFace, kDefaultFontFace);
+    s.enabled = readInt(kKeyEnabled, s.enabled);
+    s.autoDownload = readInt(kKeyAutoDownload, s.autoDownload);
+    std::string face =
+        file.Get(kSettingsSection, kKeyFontFace, kDefaultFontFace, kFontFaceReadLimit);
     s.fontFace = face.substr(0, win::Utf8PrefixLength(face, kFontFaceLimit));
-    s.downloadDir = ReadString(kKeyDownloadDir, kDefaultDownloadDir);
-    int count = ReadInt(kKeyPathCount, 0);
+    s.downloadDir = file.Get(kSettingsSection, kKeyDownloadDir, kDefaultDownloadDir, kPathLimit);
+    int count = std::clamp(readInt(kKeyPathCount, 0), 0, kMaxSearchEntries);
     s.searchList.clear();
     s.searchList.push_back(kFolderKind + s.downloadDir);
-    // The count comes from a file anyone may edit; keys past what a list can hold are not read.
-    count = std::clamp(count, 0, 4096);
     for (int i = 1; i <= count; ++i) {
-        std::string entry = Trim(ReadString(PathKey(i).c_str(), ""));
-        if (entry.size() > 3) s.searchList.push_back(entry);
+        std::string entry =
+            Trim(file.Get(kSettingsSection, PathKey(i).c_str(), "", kKindLength + kPathLimit));
+        if (entry.size() > kKindLength) s.searchList.push_back(entry);
     }
 }
 
 void SaveSettings() {
+    // Every key in one rewrite, so that two hosts saving at once never mix their lists.
+    win::ProfileFile file = win::ProfileFile::Open(kSettingsFile);
+    auto write = [&](const char* key, const std::string& value) {
+        file.Set(kSettingsSection, key, value.c_str());
+    };
     EngineState& s = State();
-    Write(kKeyEnabled, std::to_string(s.enabled));
-    Write(kKeyAutoDownload, std::to_string(s.autoDownload));
-    Write(kKeyFontFace, s.fontFace);
+    write(kKeyEnabled, std::to_string(s.enabled));
+    write(kKeyAutoDownload, std::to_string(s.autoDownload));
+    write(kKeyFontFace, s.fontFace);
     if (s.downloadDir.size() < 2) s.downloadDir = kDefaultDownloadDir;
-    Write(kKeyDownloadDir, s.downloadDir);
+    write(kKeyDownloadDir, s.downloadDir);
     const std::string downloadEntry = kFolderKind + s.downloadDir;
     int written = 0;
     for (const std::string& entry : s.searchList) {
-        if (entry != downloadEntry) Write(PathKey(++written).c_str(), entry);
+        if (entry != downloadEntry) write(PathKey(++written).c_str(), entry);
     }
-    Write(kKeyPathCount, std::to_string(written));
+    // Keys numbered past the count stay from earlier saves; nothing reads them.
+    write(kKeyPathCount, std::to_string(written));
+    file.Save();
 }
 
 void ChooseDownloadFolder(const std::string& folder) {

@@ -1,20 +1,22 @@
 #include "platform/win/profile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string_view>
-#include <vector>
+#include <unordered_map>
+#include <utility>
 
 #include "platform/win/codepage.h"
+#include "platform/win/files.h"
 
 namespace win {
 
@@ -43,20 +45,7 @@ char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
 enum class LineKind { Blank, Comment, Section, Key };
-
-struct Line {
-    std::string text;    // without its line ending
-    std::string ending;  // "\n", "\r\n" or "" for a last line without one
-};
 
 struct ParsedLine {
     LineKind kind;
@@ -81,88 +70,210 @@ ParsedLine Classify(std::string_view text) {
     return {LineKind::Key, Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)), true};
 }
 
-struct Profile {
-    std::vector<Line> lines;
-    std::string newline = "\n";  // the ending the file already uses, for added lines
+// Names as they are matched: ASCII letters folded.
+std::string FoldKey(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = AsciiLower(c);
+    return folded;
+}
+
+// Older files spell section names in the legacy code page.
+std::string FoldSection(std::string_view name) {
+    return FoldKey(ToUtf8(name));
+}
+
+}  // namespace
+
+namespace profile_detail {
+
+struct Line {
+    std::string text;    // without its line ending
+    std::string ending;  // "\n", "\r\n" or "" for a last line without one
+    LineKind kind = LineKind::Blank;
+    bool removed = false;
 };
+
+// A section's header and the lines up to the next header; the lines before the first
+// header form a block of no section.
+struct Block {
+    bool hasHeader = false;
+    bool removed = false;
+    std::string name;  // decoded, as listed
+    Line header;
+    std::vector<Line> body;
+    std::unordered_map<std::string, size_t> keys;  // folded key: its first live line
+};
+
+struct Change {
+    std::string section;
+    std::optional<std::string> key;    // none: the whole section
+    std::optional<std::string> value;  // none: delete
+};
+
+struct Document {
+    std::vector<Block> blocks;
+    std::unordered_map<std::string, std::vector<size_t>> sections;  // folded name: its blocks
+    std::string newline = "\n";  // the ending the file already uses, for added lines
+
+    static Document Parse(std::string_view bytes) {
+        Document doc;
+        bool endingKnown = false;
+        for (size_t pos = 0; pos < bytes.size();) {
+            size_t nl = bytes.find('\n', pos);
+            Line line;
+            if (nl == std::string_view::npos) {
+                line.text = bytes.substr(pos);
+                pos = bytes.size();
+            } else {
+                size_t end = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
+                line.text = bytes.substr(pos, end - pos);
+                line.ending = bytes.substr(end, nl + 1 - end);
+                pos = nl + 1;
+                if (!endingKnown) {
+                    doc.newline = line.ending;
+                    endingKnown = true;
+                }
+            }
+            ParsedLine p = Classify(line.text);
+            line.kind = p.kind;
+            if (p.kind == LineKind::Section) {
+                std::string name = ToUtf8(p.name);  // before the line moves: p views its text
+                doc.AddBlock(std::move(name), std::move(line));
+                continue;
+            }
+            if (doc.blocks.empty()) doc.blocks.emplace_back();
+            Block& block = doc.blocks.back();
+            if (block.hasHeader && p.kind == LineKind::Key) {
+                block.keys.try_emplace(FoldKey(p.name), block.body.size());
+            }
+            block.body.push_back(std::move(line));
+        }
+        return doc;
+    }
+
+    Block& AddBlock(std::string name, Line header) {
+        Block& block = blocks.emplace_back();
+        block.hasHeader = true;
+        block.name = std::move(name);
+        block.header = std::move(header);
+        sections[FoldKey(block.name)].push_back(blocks.size() - 1);
+        return block;
+    }
+
+    const std::vector<size_t>* Section(std::string_view name) const {
+        auto it = sections.find(FoldSection(Trim(name)));
+        return it == sections.end() ? nullptr : &it->second;
+    }
+
+    // The first line of key in section, in file order.
+    const Line* Find(std::string_view section, std::string_view key) const {
+        const std::vector<size_t>* found = Section(section);
+        if (!found) return nullptr;
+        std::string folded = FoldKey(Trim(key));
+        for (size_t b : *found) {
+            const Block& block = blocks[b];
+            if (auto it = block.keys.find(folded); it != block.keys.end()) {
+                return &block.body[it->second];
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether the change altered anything.
+    bool Apply(const Change& change) {
+        auto found = sections.find(FoldSection(change.section));
+        if (!change.key) {
+            if (found == sections.end()) return false;
+            for (size_t b : found->second) blocks[b].removed = true;
+            sections.erase(found);
+            return true;
+        }
+        std::string key = FoldKey(*change.key);
+        if (!change.value) {
+            if (found == sections.end()) return false;
+            bool changed = false;
+            for (size_t b : found->second) {
+                Block& block = blocks[b];
+                if (block.keys.erase(key) == 0) continue;  // the index holds every key present
+                for (Line& line : block.body) {
+                    if (!line.removed && line.kind == LineKind::Key &&
+                        FoldKey(Classify(line.text).name) == key) {
+                        line.removed = true;
+                    }
+                }
+                changed = true;
+            }
+            return changed;
+        }
+        const std::string& value = *change.value;
+        if (found != sections.end()) {
+            for (size_t b : found->second) {
+                Block& block = blocks[b];
+                if (auto it = block.keys.find(key); it != block.keys.end()) {
+                    Line& line = block.body[it->second];
+                    line.text = std::string(Classify(line.text).name) + "=" + value;
+                    return true;
+                }
+            }
+            // A new key goes at the end of the section's first block, before its blank lines.
+            Block& block = blocks[found->second.front()];
+            size_t at = block.body.size();
+            while (at > 0 &&
+                   (block.body[at - 1].removed || block.body[at - 1].kind == LineKind::Blank)) {
+                --at;
+            }
+            block.body.insert(block.body.begin() + static_cast<std::ptrdiff_t>(at),
+                              Line{*change.key + "=" + value, newline, LineKind::Key});
+            block.keys.emplace(std::move(key), at);
+            return true;
+        }
+        Block& block = AddBlock(ToUtf8(change.section),
+                                Line{"[" + change.section + "]", newline, LineKind::Section});
+        block.body.push_back(Line{*change.key + "=" + value, newline, LineKind::Key});
+        block.keys.emplace(std::move(key), 0);
+        return true;
+    }
+
+    std::string Text() const {
+        std::string bytes;
+        bool open = false;  // the last line written had no ending, being the file's last
+        auto put = [&](const Line& line) {
+            if (open) bytes += newline;
+            bytes += line.text;
+            bytes += line.ending;
+            open = line.ending.empty();
+        };
+        for (const Block& block : blocks) {
+            if (block.removed) continue;
+            if (block.hasHeader) put(block.header);
+            for (const Line& line : block.body) {
+                if (!line.removed) put(line);
+            }
+        }
+        return bytes;
+    }
+};
+
+}  // namespace profile_detail
+
+namespace {
+
+using profile_detail::Block;
+using profile_detail::Change;
+using profile_detail::Document;
+using profile_detail::Line;
 
 enum class LoadResult { Loaded, Missing, Failed };
 
-LoadResult Load(const std::string& path, Profile& profile) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
-    std::string bytes;
-    char chunk[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        bytes.append(chunk, static_cast<size_t>(n));
-        if (bytes.size() > kMaxProfileBytes) {
-            ok = false;
-            break;
-        }
-    }
-    close(fd);
-    if (!ok) return LoadResult::Failed;
-
-    size_t pos = 0;
-    bool endingKnown = false;
-    while (pos < bytes.size()) {
-        size_t nl = bytes.find('\n', pos);
-        Line line;
-        if (nl == std::string::npos) {
-            line.text = bytes.substr(pos);
-            pos = bytes.size();
-        } else {
-            size_t end = (nl > pos && bytes[nl - 1] == '\r') ? nl - 1 : nl;
-            line.text = bytes.substr(pos, end - pos);
-            line.ending = bytes.substr(end, nl + 1 - end);
-            pos = nl + 1;
-            if (!endingKnown) {
-                profile.newline = line.ending;
-                endingKnown = true;
-            }
-        }
-        profile.lines.push_back(std::move(line));
-    }
-    return LoadResult::Loaded;
-}
-
-// Writes a sibling file and renames it over the target, so a crash never leaves
-// half a settings file.
-bool Save(const std::string& path, const Profile& profile) {
-    std::string target = path;
-    if (char* real = realpath(path.c_str(), nullptr)) {  // keep a symbolic link a link
-        target = real;
-        free(real);
-    }
-    auto cut = target.rfind('/');
-    std::string folder = cut == std::string::npos ? "." : target.substr(0, cut + 1);
-    std::string base = cut == std::string::npos ? target : target.substr(cut + 1);
-    std::string temp = folder + (cut == std::string::npos ? "/." : ".") + base + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
+LoadResult Load(const std::string& path, Document& doc) {
     struct stat st;
-    fchmod(fd, stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-
-    std::string bytes;
-    for (const Line& line : profile.lines) bytes += line.text + line.ending;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
+    std::string why;
+    std::optional<std::string> bytes = ReadRegularFile(path, kMaxProfileBytes, why);
+    if (!bytes) return LoadResult::Failed;
+    doc = Document::Parse(*bytes);
+    return LoadResult::Loaded;
 }
 
 // Holds an exclusive lock on a folder while this process rewrites a file in it:
@@ -282,58 +393,69 @@ std::string ProfileFilePath(const char* fileName) {
     return folder + "/" + name;
 }
 
-DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                              char* out, DWORD size, const char* fileName) {
-    if (!out || size == 0) return 0;
-    Profile profile;
-    std::string path = ProfileFilePath(fileName);
-    {
-        std::lock_guard lock(ProfileMutex());
-        if (path.empty() || Load(path, profile) != LoadResult::Loaded) profile.lines.clear();
-    }
+ProfileFile::ProfileFile(std::string path, bool bare)
+    : path_(std::move(path)), bare_(bare), document_(std::make_unique<Document>()) {}
+ProfileFile::ProfileFile(ProfileFile&&) noexcept = default;
+ProfileFile& ProfileFile::operator=(ProfileFile&&) noexcept = default;
+ProfileFile::~ProfileFile() = default;
 
+ProfileFile ProfileFile::Open(const char* fileName) {
+    bool bare = fileName && !strchr(fileName, '/');
+    ProfileFile file(ProfileFilePath(fileName), bare);
+    if (!file.path_.empty()) {
+        std::lock_guard lock(ProfileMutex());
+        Load(file.path_, *file.document_);
+    }
+    return file;
+}
+
+DWORD ProfileFile::Get(const char* section, const char* key, const char* defaultValue, char* out,
+                       DWORD size) const {
+    if (!out || size == 0) return 0;
+    const Document& doc = *document_;
     std::vector<std::string_view> names;
     if (!section) {
-        for (const Line& line : profile.lines) {
-            ParsedLine p = Classify(line.text);
-            if (p.kind != LineKind::Section) continue;
-            bool seen = false;
-            for (auto n : names) seen = seen || SameName(n, p.name);
-            if (!seen) names.push_back(p.name);
+        for (size_t b = 0; b < doc.blocks.size(); ++b) {
+            const Block& block = doc.blocks[b];
+            // A section split in several blocks is listed once, where it first appears.
+            if (block.hasHeader && !block.removed &&
+                doc.sections.at(FoldKey(block.name)).front() == b) {
+                names.push_back(block.name);
+            }
         }
         return CopyNameList(names, out, size);
     }
-
-    std::string_view wantSection = Trim(section);
-    bool inSection = false;
-    std::string_view wantKey = key ? Trim(key) : std::string_view{};
-    for (const Line& line : profile.lines) {
-        ParsedLine p = Classify(line.text);
-        if (p.kind == LineKind::Section) {
-            inSection = SameName(p.name, wantSection);
-            continue;
+    if (!key) {
+        if (const std::vector<size_t>* blocks = doc.Section(section)) {
+            for (size_t b : *blocks) {
+                for (const Line& line : doc.blocks[b].body) {
+                    if (!line.removed && line.kind == LineKind::Key) {
+                        names.push_back(Classify(line.text).name);
+                    }
+                }
+            }
         }
-        if (!inSection || p.kind != LineKind::Key) continue;
-        if (!key) {
-            names.push_back(p.name);
-        } else if (SameName(p.name, wantKey)) {
-            if (p.hasValue) return CopyOut(Unquote(p.value), out, size);
-            break;
-        }
+        return CopyNameList(names, out, size);
     }
-    if (!key) return CopyNameList(names, out, size);
-
+    if (const Line* line = doc.Find(section, key)) {
+        ParsedLine p = Classify(line->text);
+        if (p.hasValue) return CopyOut(Unquote(p.value), out, size);
+    }
     std::string_view fallback = defaultValue ? defaultValue : "";
     while (!fallback.empty() && fallback.back() == ' ') fallback.remove_suffix(1);
     return CopyOut(fallback, out, size);
 }
 
-UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
-                          const char* fileName) {
+std::string ProfileFile::Get(const char* section, const char* key, const char* defaultValue,
+                             size_t maxBytes) const {
+    std::string value(maxBytes + 1, '\0');
+    value.resize(Get(section, key, defaultValue, value.data(), static_cast<DWORD>(value.size())));
+    return value;
+}
+
+UINT ProfileFile::GetInt(const char* section, const char* key, int defaultValue) const {
     char buf[64];
-    if (GetPrivateProfileString(section, key, "", buf, sizeof buf, fileName) == 0) {
-        return static_cast<UINT>(defaultValue);
-    }
+    if (Get(section, key, "", buf, sizeof buf) == 0) return static_cast<UINT>(defaultValue);
     std::string_view v = Trim(buf);
     bool negative = false;
     if (!v.empty() && (v.front() == '-' || v.front() == '+')) {
@@ -359,91 +481,69 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
     return negative ? 0u - result : result;
 }
 
+bool ProfileFile::Set(const char* section, const char* key, const char* value) {
+    if (!section) return false;
+    std::string_view wantSection = Trim(section);
+    // Names that would read back as something else are refused rather than written.
+    if (HasLineBreak(wantSection) || wantSection.find(']') != std::string_view::npos) return false;
+    Change change{std::string(wantSection), {}, {}};
+    if (key) {
+        std::string_view wantKey = Trim(key);
+        if (wantKey.empty() || HasLineBreak(wantKey) ||
+            wantKey.find('=') != std::string_view::npos || wantKey.front() == '[' ||
+            wantKey.front() == ';') {
+            return false;
+        }
+        change.key = std::string(wantKey);
+        if (value) {
+            std::string_view v = value;
+            change.value = std::string(v.substr(0, v.find_first_of("\r\n")));
+        }
+    }
+    document_->Apply(change);
+    changes_.push_back(std::move(change));
+    return true;
+}
+
+bool ProfileFile::Delete(const char* section, const char* key) {
+    return Set(section, key, nullptr);
+}
+
+bool ProfileFile::Save() {
+    if (changes_.empty()) return true;
+    if (path_.empty()) return false;
+    std::lock_guard lock(ProfileMutex());
+    bool adds = std::any_of(changes_.begin(), changes_.end(),
+                            [](const Change& c) { return c.value.has_value(); });
+    // Only a write that adds something creates the settings folder.
+    if (bare_ && adds && !MakeFolders(FolderOf(path_))) return false;
+    FolderLock folderLock(FolderOf(path_));
+    auto fresh = std::make_unique<Document>();
+    if (Load(path_, *fresh) == LoadResult::Failed) return false;
+    bool changed = false;
+    for (const Change& change : changes_) changed = fresh->Apply(change) || changed;
+    std::string why;
+    if (changed && !ReplaceFile(path_, fresh->Text(), why)) return false;
+    document_ = std::move(fresh);
+    changes_.clear();
+    return true;
+}
+
+DWORD GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                              char* out, DWORD size, const char* fileName) {
+    if (!out || size == 0) return 0;
+    return ProfileFile::Open(fileName).Get(section, key, defaultValue, out, size);
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
+                          const char* fileName) {
+    return ProfileFile::Open(fileName).GetInt(section, key, defaultValue);
+}
+
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName) {
-    if (!section || !fileName || !*fileName) return FALSE;
-    std::string_view wantSection = Trim(section);
-    std::string_view wantKey = key ? Trim(key) : std::string_view{};
-    // Names that would read back as something else are refused rather than written.
-    if (HasLineBreak(wantSection) || wantSection.find(']') != std::string_view::npos) return FALSE;
-    if (key &&
-        (wantKey.empty() || HasLineBreak(wantKey) || wantKey.find('=') != std::string_view::npos ||
-         wantKey.front() == '[' || wantKey.front() == ';')) {
-        return FALSE;
-    }
-    std::string_view newValue = value ? value : "";
-    newValue = newValue.substr(0, newValue.find_first_of("\r\n"));
-
-    bool bare = std::string_view(fileName).find('/') == std::string_view::npos;
-    std::string path = ProfileFilePath(fileName);
-    if (path.empty()) return FALSE;
-
-    std::lock_guard lock(ProfileMutex());
-    FolderLock folderLock(FolderOf(path));
-    Profile profile;
-    LoadResult loaded = Load(path, profile);
-    if (loaded == LoadResult::Failed) return FALSE;
-
-    auto& lines = profile.lines;
-    bool changed = false;
-    if (!key || !value) {
-        // Deleting: a null key removes every block of the section with its lines.
-        bool inSection = false;
-        for (size_t i = 0; i < lines.size();) {
-            ParsedLine p = Classify(lines[i].text);
-            if (p.kind == LineKind::Section) inSection = SameName(p.name, wantSection);
-            bool drop =
-                inSection && (!key || (p.kind == LineKind::Key && SameName(p.name, wantKey)));
-            if (drop) {
-                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
-                changed = true;
-            } else {
-                ++i;
-            }
-        }
-        if (!changed) return TRUE;
-    } else {
-        std::string entry;
-        bool inSection = false;
-        size_t firstSectionEnd = SIZE_MAX;  // where a new key goes: after the section's last line
-        bool replaced = false;
-        for (size_t i = 0; i < lines.size() && !replaced; ++i) {
-            ParsedLine p = Classify(lines[i].text);
-            if (p.kind == LineKind::Section) {
-                if (inSection && firstSectionEnd == SIZE_MAX) firstSectionEnd = i;
-                inSection = SameName(p.name, wantSection);
-                continue;
-            }
-            if (!inSection) continue;
-            if (p.kind == LineKind::Key && SameName(p.name, wantKey)) {
-                lines[i].text = std::string(p.name) + "=" + std::string(newValue);
-                replaced = true;
-            }
-        }
-        if (!replaced) {
-            if (inSection && firstSectionEnd == SIZE_MAX) firstSectionEnd = lines.size();
-            Line added{std::string(wantKey) + "=" + std::string(newValue), profile.newline};
-            if (firstSectionEnd != SIZE_MAX) {
-                size_t at =
-                    firstSectionEnd;  // skip back over the blank lines before the next section
-                while (at > 0 && Classify(lines[at - 1].text).kind == LineKind::Blank) --at;
-                if (at == lines.size() && lines.back().ending.empty()) {
-                    lines.back().ending = profile.newline;
-                }
-                lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(added));
-            } else {
-                if (!lines.empty() && lines.back().ending.empty()) {
-                    lines.back().ending = profile.newline;
-                }
-                lines.push_back({"[" + std::string(wantSection) + "]", profile.newline});
-                lines.push_back(std::move(added));
-            }
-        }
-        changed = true;
-    }
-
-    if (loaded == LoadResult::Missing && bare && !MakeFolders(FolderOf(path))) return FALSE;
-    return Save(path, profile) ? TRUE : FALSE;
+    ProfileFile file = ProfileFile::Open(fileName);
+    return file.Set(section, key, value) && file.Save() ? TRUE : FALSE;
 }
 
 }  // namespace win

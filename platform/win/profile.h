@@ -1,14 +1,23 @@
 // Private-profile (INI) files with the semantics the suite relies on: sections and
 // keys found without regard to letter case, values trimmed, every line the caller did
-// not change written back as it was. A bare file name ("winamp.ini") lives in the
-// settings folder, which stands in for the Windows folder.
+// not change written back as it was. A section name written in the legacy code page
+// is the same section as its UTF-8 spelling. A bare file name ("winamp.ini") lives in
+// the settings folder, which stands in for the Windows folder. Only a regular file is
+// read or written: a FIFO or device reads as unreadable and is never replaced.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/win/types.h"
 
 namespace win {
+
+namespace profile_detail {
+struct Document;
+struct Change;
+}  // namespace profile_detail
 
 // $VELO_WINDIR, else $XDG_CONFIG_HOME/velo, else ~/.config/velo; empty when none of
 // them can be had. Only writing creates it.
@@ -16,6 +25,45 @@ std::string SettingsFolder();
 
 // A name without a folder resolves inside the settings folder; any other stays as given.
 std::string ProfileFilePath(const char* fileName);
+
+// One file read once, read and changed in memory, and written once: settings with
+// many keys cost one parse and one rewrite, and a save is one unit among processes.
+class ProfileFile {
+  public:
+    // A missing or unreadable file reads as empty.
+    static ProfileFile Open(const char* fileName);
+    ProfileFile(ProfileFile&&) noexcept;
+    ProfileFile& operator=(ProfileFile&&) noexcept;
+    ~ProfileFile();
+
+    // As GetPrivateProfileString.
+    DWORD Get(const char* section, const char* key, const char* defaultValue, char* out,
+              DWORD size) const;
+    // The same value, at most maxBytes long and never cut inside a UTF-8 character.
+    std::string Get(const char* section, const char* key, const char* defaultValue,
+                    size_t maxBytes) const;
+    // As GetPrivateProfileInt.
+    UINT GetInt(const char* section, const char* key, int defaultValue) const;
+
+    // Change the file in memory, as WritePrivateProfileString would; false for names
+    // that would read back as something else. Delete with a null key drops the section.
+    bool Set(const char* section, const char* key, const char* value);
+    bool Delete(const char* section, const char* key);
+
+    // Under a lock shared by every process, reads the file as it is now, applies this
+    // object's changes in the order they were made and writes the result in one
+    // replace. Nothing is written when nothing changed. false when the file can't be
+    // read or written; the changes are then kept for another try.
+    bool Save();
+
+  private:
+    ProfileFile(std::string path, bool bare);
+
+    std::string path_;
+    bool bare_;
+    std::unique_ptr<profile_detail::Document> document_;
+    std::vector<profile_detail::Change> changes_;
+};
 
 // The value of key in section, trimmed, with one pair of enclosing quotes removed;
 // defaultValue (trailing blanks removed, null as "") when the file, section or key is

@@ -1,8 +1,13 @@
 #include "engine/settings/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -106,6 +111,65 @@ TEST_F(Settings, PacksAreAddedByTheirEndingOrRefusedWithAMessage) {
     EXPECT_EQ(boxes[0].text, "请选择ZIP/RAR文件");
     EXPECT_EQ(boxes[0].caption, "提示");
     win::SetMessageBoxPresenter(previous);
+}
+
+TEST_F(Settings, PathsUpToTheSystemLimitSurviveALoadAndASave) {
+    // A real folder far longer than the 200 characters of the original fields.
+    std::filesystem::path deep = dir_.path();
+    const std::string part(100, 'd');
+    while (deep.string().size() + part.size() + 8 < PATH_MAX - 1) deep /= part;
+    std::filesystem::create_directories(deep);
+    const std::string folder = deep.string();
+    const std::string pack = "z00" + folder + "/p.zip";
+    WriteIni("[Velo 歌词同步显示]\nDOWNLOAD_PATH=" + folder + "\nGC_PATH_NUM=1\nGC_PATH1=" + pack +
+             "\n");
+    LoadSettings();
+    // Compared as truth values: a message with these paths would fill the screen.
+    EXPECT_TRUE(State().downloadDir == folder) << State().downloadDir.size();
+    EXPECT_TRUE((State().searchList == List{"000" + folder, pack}));
+    SaveSettings();
+    std::string ini = Ini();
+    EXPECT_NE(ini.find("\nDOWNLOAD_PATH=" + folder + "\n"), std::string::npos);
+    EXPECT_NE(ini.find("\nGC_PATH1=" + pack + "\n"), std::string::npos);
+}
+
+TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
+    // Lists of different lengths: the shorter one is only whole if its count is honoured.
+    auto listOf = [](char who, int count) {
+        List list{"000./"};
+        for (int i = 1; i <= count; ++i)
+            list.push_back("000/" + std::string(1, who) + std::to_string(i));
+        return list;
+    };
+    const List a = listOf('a', 30), b = listOf('b', 20);
+    State().searchList = a;
+    SaveSettings();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    std::vector<pid_t> children;
+    for (const List* list : {&a, &b}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            State().searchList = *list;
+            while (std::chrono::steady_clock::now() < until) SaveSettings();
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    // Whoever reads meanwhile sees one whole save, never one in the making.
+    int mixed = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        LoadSettings();
+        if (State().searchList != a && State().searchList != b) ++mixed;
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(mixed, 0);
+    LoadSettings();
+    EXPECT_TRUE(State().searchList == a || State().searchList == b) << Ini();
 }
 
 }  // namespace

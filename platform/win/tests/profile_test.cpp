@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/win/codepage.h"
 
 namespace fs = std::filesystem;
 
@@ -225,6 +231,104 @@ TEST_F(ProfileTest, WritersInSeveralProcessesLoseNoKey) {
             EXPECT_EQ(Get("S", key.c_str()), "v") << key;
         }
     }
+}
+
+TEST_F(ProfileTest, ASectionNameInTheLegacyCodePageIsTheSameSection) {
+    std::string legacy = win::Utf8ToLegacy(kSection).value();
+    ASSERT_NE(legacy, kSection);
+    WriteFile("[" + legacy + "]\nBEN=0\n[Other]\nx=1\n");
+    EXPECT_EQ(Get(kSection, "BEN"), "0");
+    ASSERT_TRUE(win::WritePrivateProfileString(kSection, "BEN", "1", "winamp.ini"));
+    ASSERT_TRUE(win::WritePrivateProfileString(kSection, "AUTO_DOWN", "1", "winamp.ini"));
+    EXPECT_EQ(ReadFile(), "[" + legacy + "]\nBEN=1\nAUTO_DOWN=1\n[Other]\nx=1\n");
+}
+
+// Runs fn in a child process that a hang kills; true when it returned in time.
+bool FinishesInTime(const std::function<void()>& fn) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        fn();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProfileTest, SavesReplaceOnlyWritableRegularFilesAndReadOnlyThoseFiles) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        fs::file_type stays;
+    } cases[] = {
+        {"character device",
+         [](const fs::path& p) { ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); },
+         fs::file_type::character},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+         fs::file_type::fifo},
+        {"directory", [](const fs::path& p) { fs::create_directory(p); }, fs::file_type::directory},
+        {"read-only file",
+         [](const fs::path& p) {
+             std::ofstream(p) << "[Velo 歌词同步显示]\nBEN=0\n";
+             fs::permissions(p, fs::perms::owner_read | fs::perms::group_read);
+         },
+         fs::file_type::regular},
+    };
+    fs::create_directories(folder_);
+    const fs::path ini = folder_ / "winamp.ini";
+    for (const Case& c : cases) {
+        fs::remove_all(ini);
+        c.make(ini);
+        bool readOnly = c.stays == fs::file_type::regular;
+        EXPECT_TRUE(FinishesInTime([&] {
+            std::string expect = readOnly ? "0" : "?";
+            if (Get(kSection, "BEN") != expect) _exit(2);
+            if (win::WritePrivateProfileString(kSection, "BEN", "1", "winamp.ini")) _exit(3);
+        })) << c.what;
+        EXPECT_EQ(fs::symlink_status(ini).type(), c.stays) << c.what;
+        if (readOnly) {
+            EXPECT_EQ(ReadFile(), "[Velo 歌词同步显示]\nBEN=0\n");
+        }
+    }
+}
+
+TEST_F(ProfileTest, SaveWritesThroughASymbolicLinkAndLeavesOtherHardLinksAsTheyWere) {
+    fs::create_directories(folder_);
+    const fs::path target = root_ / "real.ini";
+    std::ofstream(target) << "[S]\nk=old\n";
+    fs::create_symlink(target, folder_ / "winamp.ini");
+    fs::create_hard_link(target, root_ / "other-name.ini");
+
+    ASSERT_TRUE(win::WritePrivateProfileString("S", "k", "new", "winamp.ini"));
+    EXPECT_TRUE(fs::is_symlink(folder_ / "winamp.ini"));
+    EXPECT_EQ(ReadFile(), "[S]\nk=new\n");
+    std::ifstream other(root_ / "other-name.ini");
+    std::stringstream text;
+    text << other.rdbuf();
+    EXPECT_EQ(text.str(), "[S]\nk=old\n");
+}
+
+TEST_F(ProfileTest, ProfileFileReadsItsOwnChangesAndSavesThemOntoTheFileAsItIsThen) {
+    WriteFile("[S]\nkept=1\ngone=1\n[Dropped]\nx=1\n");
+    win::ProfileFile file = win::ProfileFile::Open("winamp.ini");
+    ASSERT_TRUE(file.Set("s", "k", "v"));
+    ASSERT_TRUE(file.Delete("S", "GONE"));
+    ASSERT_TRUE(file.Delete("dropped", nullptr));
+    ASSERT_TRUE(file.Set("New", "n", " 7 "));
+    EXPECT_FALSE(file.Set("S", "a=b", "1"));
+    EXPECT_EQ(file.Get("S", "k", "?", 16), "v");
+    EXPECT_EQ(file.Get("S", "gone", "?", 16), "?");
+    EXPECT_EQ(file.GetInt("new", "N", 0), 7u);
+
+    // Another writer changes the file before the save: its key stays.
+    ASSERT_TRUE(win::WritePrivateProfileString("S", "meanwhile", "2", "winamp.ini"));
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(ReadFile(), "[S]\nkept=1\nmeanwhile=2\nk=v\n[New]\nn= 7 \n");
+    // Saved changes are not written again.
+    WriteFile("[S]\nk=edited\n");
+    ASSERT_TRUE(file.Save());
+    EXPECT_EQ(ReadFile(), "[S]\nk=edited\n");
 }
 
 TEST(SettingsFolder, FallsBackFromVeloWindirToXdgConfigHomeToHome) {
