@@ -1,5 +1,6 @@
 #include "engine/lyric/lrc_document.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -11,47 +12,68 @@ namespace {
 // Tag contents are read from a 40-byte buffer; longer tags are cut to fit.
 constexpr size_t kMaxTagContent = 39;
 
+// A field's magnitude stops here: far past any time an int holds, and small enough
+// that minutes times 60000 plus the other fields stays inside long long.
+constexpr long long kFieldLimit = 1'000'000'000'000;
+
 int ClampToInt(long long v) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
 
+struct Number {
+    bool negative = false;
+    std::string_view digits;
+};
+
 // A decimal integer read the way "%d" does: optional blanks and sign, then digits.
-bool ReadInt(std::string_view s, size_t& pos, long long& out) {
+bool ReadNumber(std::string_view s, size_t& pos, Number& out) {
     size_t p = pos;
     while (p < s.size() && isspace(static_cast<unsigned char>(s[p]))) ++p;
     bool negative = false;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
-    if (p >= s.size() || !isdigit(static_cast<unsigned char>(s[p]))) return false;
-    long long v = 0;
-    while (p < s.size() && isdigit(static_cast<unsigned char>(s[p]))) {
-        if (v < LLONG_MAX / 100) v = v * 10 + (s[p] - '0');
-        ++p;
-    }
-    out = negative ? -v : v;
+    size_t first = p;
+    while (p < s.size() && isdigit(static_cast<unsigned char>(s[p]))) ++p;
+    if (p == first) return false;
+    out = {negative, s.substr(first, p - first)};
     pos = p;
     return true;
 }
 
-// "%d:%d.%d" into minutes, seconds and hundredths; fields after a mismatch stay 0.
+// The number's value, its magnitude stopping at kFieldLimit.
+long long ValueOf(const Number& n) {
+    long long v = 0;
+    for (char c : n.digits) v = std::min(v * 10 + (c - '0'), kFieldLimit);
+    return n.negative ? -v : v;
+}
+
+// One or two digits count hundredths, as the first LRC tools wrote them ("5" is 50 ms);
+// three are milliseconds, as current tools write them; further digits are dropped.
+long long FractionMs(Number n) {
+    if (n.digits.size() <= 2) return ValueOf(n) * 10;
+    n.digits = n.digits.substr(0, 3);
+    return ValueOf(n);
+}
+
+// "%d:%d.%d" into minutes, seconds and fraction; fields after a mismatch stay 0.
 int TagTimeMs(std::string_view tag) {
-    long long part[3] = {0, 0, 0};
+    Number part[3];
     const char separators[2] = {':', '.'};
     size_t pos = 0;
     for (int i = 0; i < 3; ++i) {
-        if (!ReadInt(tag, pos, part[i])) break;
+        if (!ReadNumber(tag, pos, part[i])) break;
         if (i == 2 || pos >= tag.size() || tag[pos] != separators[i]) break;
         ++pos;
     }
-    return ClampToInt(part[0] * 60000 + part[1] * 1000 + part[2] * 10);
+    return ClampToInt(ValueOf(part[0]) * 60000 + ValueOf(part[1]) * 1000 + FractionMs(part[2]));
 }
 
 int OffsetValue(std::string_view tag) {
     // The number starts after the seventh character, as in "offset:".
     size_t pos = 7;
-    long long v = 0;
-    return pos < tag.size() && ReadInt(tag, pos, v) ? ClampToInt(v) : 0;
+    Number n;
+    return pos < tag.size() && ReadNumber(tag, pos, n) ? ClampToInt(ValueOf(n)) : 0;
 }
 
 void StoreText(LrcLine& line, std::string_view text) {
@@ -94,11 +116,8 @@ int ParseLrc(LrcDocument& doc, const char* text, int length) {
     doc.offsetMs = 0;
     std::string_view bytes(text ? text : "", text && length > 0 ? static_cast<size_t>(length) : 0);
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::string decoded;
-    if (!win::IsValidUtf8(bytes)) {
-        decoded = win::LegacyToUtf8(bytes);
-        bytes = decoded;
-    }
+    std::string decoded = win::ToUtf8(bytes);
+    bytes = decoded;
     while (!bytes.empty()) {
         size_t end = bytes.find('\n');
         ParseLine(doc, bytes.substr(0, end));
@@ -122,9 +141,14 @@ void SortLines(LrcDocument& doc) {
     }
 }
 
+void ShiftOffset(LrcDocument& doc, int deltaMs) {
+    doc.offsetMs = ClampToInt(static_cast<long long>(doc.offsetMs) + deltaMs);
+}
+
 int LineAt(const LrcDocument& doc, int positionMs) {
     int found = 0;
     for (int i = 0; i < doc.lineCount; ++i) {
+        // In long long: a time near an end of the int range plus the offset passes it.
         long long effective = static_cast<long long>(doc.lines[i].timeMs) + doc.offsetMs;
         if (effective < positionMs) found = i;
     }

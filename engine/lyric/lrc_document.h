@@ -34,9 +34,12 @@ struct LrcDocument {
 using CandidateList = std::vector<std::string>;
 
 // Reads length bytes of LRC text into doc (wiping it first); returns the line count.
-// Bytes that are not UTF-8 are read in the legacy code page; a UTF-8 mark is skipped.
+// A line that is not UTF-8 is read in the legacy code page; a UTF-8 mark is skipped.
+// Times and the offset past the int range stop at its ends.
 int ParseLrc(LrcDocument& doc, const char* text, int length);
 // The exchange sort by time; its order of equal times is part of the behaviour.
 void SortLines(LrcDocument& doc);
+// Moves the offset by deltaMs, stopping at the ends of the int range.
+void ShiftOffset(LrcDocument& doc, int deltaMs);
 // Index of the last line whose shifted time lies strictly before positionMs, else 0.
 int LineAt(const LrcDocument& doc, int positionMs);

@@ -26,10 +26,10 @@ const char* StatusCaption(const LrcDocument& doc) {
 }
 
 void ShiftEarlier(LrcDocument& doc) {
-    doc.offsetMs -= kHalfSecondMs;
+    ShiftOffset(doc, -kHalfSecondMs);
 }
 void ShiftLater(LrcDocument& doc) {
-    doc.offsetMs += kHalfSecondMs;
+    ShiftOffset(doc, kHalfSecondMs);
 }
 
 int StoreTiming() {

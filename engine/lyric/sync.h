@@ -18,6 +18,7 @@ const char* StatusCaption(const LrcDocument& doc);
 // "+" and the command "加半秒": lines become current half a second earlier.
 void ShiftEarlier(LrcDocument& doc);
 // "-" and the command "减半秒": half a second later.
+// Neither moves the offset past the ends of the int range.
 void ShiftLater(LrcDocument& doc);
 
 // Stores the current offset in the current lyric file when its text is longer than

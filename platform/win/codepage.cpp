@@ -47,11 +47,11 @@ struct Converter {
     bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
-// Converts in; on a byte that can't be converted calls onBad, which returns false to stop.
+// Converts in with conv; on a byte that can't be converted calls onBad, which returns
+// false to stop.
 template <typename OnBad>
-bool Convert(const char* to, const char* from, std::string_view in, std::string& out, OnBad onBad) {
-    Converter conv(to, from);
-    if (!conv.ok()) return false;
+bool Convert(const Converter& conv, std::string_view in, std::string& out, OnBad onBad) {
+    iconv(conv.cd, nullptr, nullptr, nullptr, nullptr);  // each text starts unshifted
     char* src = const_cast<char*>(in.data());
     size_t srcLeft = in.size();
     char chunk[1024];
@@ -67,6 +67,14 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string&
         }
     }
     return true;
+}
+
+// Appends legacy bytes decoded to UTF-8; an undecodable byte becomes "?".
+void AppendDecoded(const Converter& conv, std::string_view bytes, std::string& out) {
+    Convert(conv, bytes, out, [](std::string& o) {
+        o += '?';
+        return true;
+    });
 }
 }  // namespace
 
@@ -87,22 +95,37 @@ bool IsValidUtf8(std::string_view bytes) {
 }
 
 std::string LegacyToUtf8(std::string_view bytes) {
+    Converter conv("UTF-8", LegacyCodePage().c_str());
+    if (!conv.ok()) return std::string(bytes);
     std::string out;
-    if (!Convert("UTF-8", LegacyCodePage().c_str(), bytes, out, [](std::string& o) {
-            o += '?';
-            return true;
-        }))
-        return std::string(bytes);
+    AppendDecoded(conv, bytes, out);
     return out;
 }
 
 std::string ToUtf8(std::string_view bytes) {
-    return IsValidUtf8(bytes) ? std::string(bytes) : LegacyToUtf8(bytes);
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    Converter conv("UTF-8", LegacyCodePage().c_str());
+    std::string out;
+    out.reserve(bytes.size());
+    for (;;) {
+        size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (!conv.ok() || IsValidUtf8(line)) {
+            out += line;
+        } else {
+            AppendDecoded(conv, line, out);
+        }
+        if (end == std::string_view::npos) break;
+        out += '\n';
+        bytes.remove_prefix(end + 1);
+    }
+    return out;
 }
 
 std::optional<std::string> Utf8ToLegacy(std::string_view text) {
+    Converter conv(LegacyCodePage().c_str(), "UTF-8");
     std::string out;
-    if (!Convert(LegacyCodePage().c_str(), "UTF-8", text, out, [](std::string&) { return false; }))
+    if (!conv.ok() || !Convert(conv, text, out, [](std::string&) { return false; }))
         return std::nullopt;
     return out;
 }

@@ -18,7 +18,8 @@ bool IsValidUtf8(std::string_view bytes);
 
 // Decodes legacy bytes to UTF-8; an undecodable byte becomes "?".
 std::string LegacyToUtf8(std::string_view bytes);
-// Valid UTF-8 as it stands, anything else decoded from the legacy code page.
+// Line by line ("\n" ends a line and is kept): a line of valid UTF-8 as it stands, any
+// other decoded from the legacy code page, so one stray byte spoils only its own line.
 std::string ToUtf8(std::string_view bytes);
 // Encodes UTF-8 to the legacy code page; nullopt when a character has no mapping.
 std::optional<std::string> Utf8ToLegacy(std::string_view text);

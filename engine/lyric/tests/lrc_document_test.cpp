@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include <string>
@@ -64,6 +65,20 @@ INSTANTIATE_TEST_SUITE_P(
                   "[01:02.5]a\n[01:02.50]b\n[01:02]c",
                   {{62000, "c"}, {62050, "a"}, {62500, "b"}},
                   0},
+        // Current tools write milliseconds; digits past the third are finer and dropped.
+        ParseCase{"ThreeFractionDigitsAreMilliseconds",
+                  "[00:02.00]b\n[00:01.123]a\n[00:01.0456]c\n[00:01.99999999999999999999]d",
+                  {{1045, "c"}, {1123, "a"}, {1999, "d"}, {2000, "b"}},
+                  0},
+        // Times past the int range stop at its ends instead of wrapping to the other end.
+        ParseCase{
+            "HugeTimesSaturate",
+            "[999999999999999:00.00]x\n[00:01.00]y\n[0:-99999999999999999999.00]z\n"
+            "[35791:23.648]max\n[35791:23.646]edge",
+            {{INT_MIN, "z"}, {1000, "y"}, {INT_MAX - 1, "edge"}, {INT_MAX, "max"}, {INT_MAX, "x"}},
+            0},
+        ParseCase{
+            "HugeOffsetSaturates", "[offset:-99999999999999]\n[00:01.00]a", {{1000, "a"}}, INT_MIN},
         ParseCase{
             "CarriageReturnCut", "[00:01.00]a\r\n[00:02.00]b\r", {{1000, "a"}, {2000, "b"}}, 0},
         ParseCase{"LinesNotOpeningWithBracketSkipped",
@@ -80,7 +95,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A UTF-8 mark must not hide the first line's tags.
         ParseCase{"Utf8MarkSkipped", "\xEF\xBB\xBF[00:01.00]歌词", {{1000, "歌词"}}, 0},
         // Bytes that are not UTF-8 are read as GBK ("歌词" is B8 E8 B4 CA there).
-        ParseCase{"GbkDecoded", "[00:02.00]\xB8\xE8\xB4\xCA\r\n", {{2000, "歌词"}}, 0}),
+        ParseCase{"GbkDecoded", "[00:02.00]\xB8\xE8\xB4\xCA\r\n", {{2000, "歌词"}}, 0},
+        // One Latin-1 byte spoils only its own line; GBK lines still decode.
+        ParseCase{"EachLineDecodedOnItsOwn",
+                  "[00:01.00]清晨的河面\n[00:02.00]caf\xE9 au lait\r\n[00:03.00]\xB8\xE8\xB4\xCA",
+                  {{1000, "清晨的河面"}, {2000, "caf? au lait"}, {3000, "歌词"}},
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParseLrc, CutAt180BytesNeverSplitsACharacter) {
@@ -127,6 +147,17 @@ TEST(LineAt, PicksLastLineStrictlyBeforePosition) {
     doc->offsetMs = -500;
     EXPECT_EQ(LineAt(*doc, 1600), 1);
     EXPECT_EQ(LineAt(*doc, 1500), 0);
+}
+
+TEST(LineAt, ShiftedTimesPastTheIntRangeDoNotWrap) {
+    auto doc = std::make_unique<LrcDocument>();
+    std::string text = "[offset:99999999999]\n[00:00.00]a\n[00:01.00]b";
+    ParseLrc(*doc, text.data(), static_cast<int>(text.size()));
+    // b's shifted time lies past INT_MAX, so it is not before any position.
+    EXPECT_EQ(LineAt(*doc, INT_MAX), 0);
+    doc->offsetMs = INT_MIN;
+    EXPECT_EQ(LineAt(*doc, INT_MIN), 0);
+    EXPECT_EQ(LineAt(*doc, INT_MIN + 1001), 1);
 }
 
 }  // namespace

@@ -62,6 +62,13 @@ TEST(CodePages, LegacyBytesRoundTripThroughUtf8) {
               "a?b");
 }
 
+TEST(CodePages, EachLineThatIsNotUtf8IsDecodedOnItsOwn) {
+    // A Latin-1 "é" spoils only its own line; line ends stay as they were.
+    EXPECT_EQ(win::ToUtf8("清晨\r\ncaf\xE9 au lait\n\xB8\xE8\xB4\xCA\n\n词\n"),
+              "清晨\r\ncaf? au lait\n歌词\n\n词\n");
+    EXPECT_EQ(win::ToUtf8("\xB8\xE8\n\xB4\xCA"), "歌\n词");
+}
+
 TEST(CodePages, PrefixNeverEndsInsideACharacter) {
     const std::string s = "ab歌词";  // 2 + 3 + 3 bytes
     const std::pair<size_t, size_t> cases[] = {{0, 0}, {2, 2}, {4, 2}, {5, 5},
