@@ -27,6 +27,8 @@ void OnWindowChange(void*, HWND hwnd, win::WindowChange change) {
 void AttachPresentation(HWND dialog, HWND view) {
     const char* choice = getenv("VELO_VIEW");
     if (choice && strcmp(choice, "none") == 0) return;
+    // A call of the observer still running elsewhere may be using the terminal view.
+    if (gTerminal) win::SetWindowObserver(nullptr, nullptr);
     gDialog = dialog;
     gView = view;
     gTerminal = std::make_unique<TerminalView>(dialog, view, stdout, isatty(STDOUT_FILENO) != 0);
@@ -35,6 +37,7 @@ void AttachPresentation(HWND dialog, HWND view) {
 
 void DetachPresentation(HWND dialog) {
     if (dialog != gDialog) return;
+    // Returns once no call of the observer runs on another thread, so the view can go.
     win::SetWindowObserver(nullptr, nullptr);
     gTerminal.reset();
     gDialog = gView = nullptr;

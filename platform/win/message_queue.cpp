@@ -156,41 +156,30 @@ bool SendToOtherThread(HWND hwnd, DWORD thread, UINT msg, WPARAM wParam, LPARAM 
     State& state = GetState();
     auto item = std::make_shared<detail::SentMessage>();
     *item = {hwnd, msg, wParam, lParam, GetCurrentThreadId()};
-    ThreadQueue* mine;
-    {
-        std::lock_guard lock(state.mutex);
-        mine = &detail::CurrentQueueLocked(state);
-        ThreadQueue* target = detail::QueueOf(state, thread);
-        if (!target) return false;
-        target->sent.push_back(item);
-        Wake(*target);
-    }
+    std::unique_lock lock(state.mutex);
+    ThreadQueue& mine = detail::CurrentQueueLocked(state);
+    ThreadQueue* target = detail::QueueOf(state, thread);
+    if (!target) return false;
+    target->sent.push_back(item);
+    Wake(*target);
+    lock.unlock();
+    detail::WakePump(thread);
+    lock.lock();
     for (;;) {
-        std::unique_lock lock(state.mutex);
         if (item->done) {
             *result = item->result;
             return true;
         }
-        if (!mine->sent.empty()) {
-            lock.unlock();
-            detail::HandleSentMessages(*mine);
-            continue;
-        }
-        if (Clock::now() >= deadline) {
+        if (mine.sent.empty() && Clock::now() >= deadline) {
             // Not taken yet: take it back. Once taken it is waited for to the end,
             // since its parameters may point into this caller's memory.
             if (!item->taken) {
-                if (ThreadQueue* target = detail::QueueOf(state, thread)) {
-                    std::erase(target->sent, item);
-                }
+                if (ThreadQueue* t = detail::QueueOf(state, thread)) std::erase(t->sent, item);
                 return false;
             }
             deadline = Clock::time_point::max();
         }
-        if (deadline == Clock::time_point::max())
-            mine->wakeup.wait(lock);
-        else
-            mine->wakeup.wait_until(lock, deadline);
+        detail::WaitHandlingSent(mine, lock, deadline);
     }
 }
 
@@ -225,11 +214,26 @@ bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Clock::time_point d
     return SendToOtherThread(hwnd, thread, msg, wParam, lParam, deadline, result);
 }
 
-// Lock held.
+// Lock held. The caller wakes the thread's pump once the lock is released.
 bool PostTo(ThreadQueue& q, const MSG& m) {
     if (q.posted.size() >= kMaxPosted) return false;
     q.posted.push_back(m);
     Wake(q);
+    return true;
+}
+
+// Posts to the queue of thread (null: the calling thread's) and wakes its pump.
+bool PostToThread(const DWORD* thread, const MSG& m) {
+    DWORD to;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        ThreadQueue* q =
+            thread ? detail::QueueOf(state, *thread) : &detail::CurrentQueueLocked(state);
+        if (!q || !PostTo(*q, m)) return false;
+        to = q->thread;
+    }
+    detail::WakePump(to);
     return true;
 }
 
@@ -283,29 +287,30 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM 
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    if (!hwnd)
-        return PostTo(detail::CurrentQueueLocked(state), MakeMsg(nullptr, msg, wParam, lParam));
-    if (hwnd == HWND_BROADCAST) {
-        for (HWND h : state.topLevel) {
+    if (!hwnd) return PostToThread(nullptr, MakeMsg(nullptr, msg, wParam, lParam)) ? TRUE : FALSE;
+    std::vector<DWORD> woken;
+    bool posted = false;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        std::vector<HWND> targets = hwnd == HWND_BROADCAST ? state.topLevel : std::vector{hwnd};
+        for (HWND h : targets) {
             Window* w = FindWindowLocked(state, h);
-            if (ThreadQueue* q = w ? detail::QueueOf(state, w->thread) : nullptr) {
-                PostTo(*q, MakeMsg(h, msg, wParam, lParam));
+            ThreadQueue* q = w ? detail::QueueOf(state, w->thread) : nullptr;
+            if (q && PostTo(*q, MakeMsg(h, msg, wParam, lParam))) {
+                posted = true;
+                if (std::find(woken.begin(), woken.end(), q->thread) == woken.end()) {
+                    woken.push_back(q->thread);
+                }
             }
         }
-        return TRUE;
     }
-    Window* w = FindWindowLocked(state, hwnd);
-    ThreadQueue* q = w ? detail::QueueOf(state, w->thread) : nullptr;
-    return q && PostTo(*q, MakeMsg(hwnd, msg, wParam, lParam)) ? TRUE : FALSE;
+    for (DWORD thread : woken) detail::WakePump(thread);
+    return posted || hwnd == HWND_BROADCAST ? TRUE : FALSE;
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    ThreadQueue* q = detail::QueueOf(state, threadId);
-    return q && PostTo(*q, MakeMsg(nullptr, msg, wParam, lParam)) ? TRUE : FALSE;
+    return PostToThread(&threadId, MakeMsg(nullptr, msg, wParam, lParam)) ? TRUE : FALSE;
 }
 
 void PostQuitMessage(int exitCode) {

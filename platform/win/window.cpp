@@ -605,14 +605,17 @@ HWND GetFocus() {
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) {
+    DWORD thread;
     {
         State& state = GetState();
         std::lock_guard lock(state.mutex);
         Window* w = FindWindowLocked(state, hwnd);
         if (!w) return FALSE;
         w->needsPaint = true;
-        if (detail::ThreadQueue* q = detail::QueueOf(state, w->thread)) Wake(*q);
+        thread = w->thread;
+        if (detail::ThreadQueue* q = detail::QueueOf(state, thread)) Wake(*q);
     }
+    detail::WakePump(thread);
     Notify(hwnd, WindowChange::Invalidated);
     return TRUE;
 }

@@ -18,22 +18,30 @@ enum class WindowChange {
     ContentChanged,  // a list box's items or selection, a button's check
 };
 
-// Called on the thread that made the change, after it, with no lock held.
+// Called on the thread that made the change, after it, with no lock held, so it may
+// call any window function. Calls on several threads may overlap.
 typedef void (*WindowObserver)(void* context, HWND hwnd, WindowChange change);
-// Installs the process's one observer (null removes it).
+// Installs the process's one observer (null removes it). Returns once no call of an
+// observer is running on another thread, so the old context may be freed then; the
+// thread handles messages sent to it while it waits. Called from inside the observer,
+// it does not wait for that call itself (nor for any other running on the same
+// thread): the caller must not free what those calls still use after they return.
 void SetWindowObserver(WindowObserver observer, void* context);
 
 struct MessagePump {
     // Handles the toolkit's pending events, waiting at most maxWaitMs for one to
     // arrive (0: do not wait). Returns early when wake is called.
     void (*pump)(void* context, int maxWaitMs);
-    // Called from any thread when a message arrives for the pumping thread. It may
-    // come just before the pump starts to wait; that wait must then end at once.
+    // Called from any thread when a message arrives for the pumping thread, with no
+    // lock held, so it may call any window function. It may come just before the
+    // pump starts to wait; that wait must then end at once.
     void (*wake)(void* context);
     void* context;
 };
 // Installs the pump for the calling thread (null removes it). PeekMessage pumps
-// once without waiting; GetMessage and WaitMessage wait in the pump.
+// once without waiting; GetMessage and WaitMessage wait in the pump. Returns once no
+// wake of the old pump is running on another thread, so its context may be freed
+// then; the thread handles messages sent to it while it waits.
 void SetThreadMessagePump(const MessagePump* pump);
 
 }  // namespace win

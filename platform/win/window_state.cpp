@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 
@@ -23,11 +25,12 @@ void RetireQueue(ThreadQueue* queue) {
         }
     }
     for (HWND h : gone) Notify(h, WindowChange::Destroying);
-    std::lock_guard lock(state.mutex);
+    std::unique_lock lock(state.mutex);
     for (auto& item : queue->sent) {
         item->done = true;
         if (ThreadQueue* sender = QueueOf(state, item->sender)) Wake(*sender);
     }
+    queue->sent.clear();
     for (auto it = state.windows.begin(); it != state.windows.end();) {
         if (it->second.thread == queue->thread) {
             std::erase(state.topLevel, it->first);
@@ -40,6 +43,9 @@ void RetireQueue(ThreadQueue* queue) {
         std::erase_if(window.children, [&](HWND c) { return !state.windows.contains(c); });
     }
     state.queues.erase(queue->thread);
+    // Out of the table, the queue gets no new wake; one still running counts on it.
+    queue->pump = MessagePump{};
+    WaitForCalls(queue->pumpWakes, *queue, lock);
 }
 
 struct QueueOwner {
@@ -93,7 +99,47 @@ ThreadQueue* QueueOf(State& state, DWORD thread) {
 
 void Wake(ThreadQueue& queue) {
     queue.wakeup.notify_all();
-    if (queue.pump.wake) queue.pump.wake(queue.pump.context);
+}
+
+void WakePump(DWORD thread) {
+    State& state = GetState();
+    std::unique_lock lock(state.mutex);
+    ThreadQueue* queue = QueueOf(state, thread);
+    if (!queue || !queue->pump.wake) return;
+    MessagePump pump = queue->pump;
+    CallUnlocked(queue->pumpWakes, lock, [&] { pump.wake(pump.context); });
+}
+
+void EndCall(CallGate& gate, DWORD caller) {
+    if (auto it = std::find(gate.callers.begin(), gate.callers.end(), caller);
+        it != gate.callers.end()) {
+        gate.callers.erase(it);
+    }
+    for (ThreadQueue* waiter : gate.waiters) Wake(*waiter);
+}
+
+void WaitForCalls(CallGate& gate, ThreadQueue& mine, std::unique_lock<std::mutex>& lock) {
+    auto othersInside = [&] {
+        auto own = std::count(gate.callers.begin(), gate.callers.end(), mine.thread);
+        return gate.callers.size() > static_cast<size_t>(own);
+    };
+    if (!othersInside()) return;
+    gate.waiters.push_back(&mine);
+    while (othersInside()) WaitHandlingSent(mine, lock, Clock::time_point::max());
+    std::erase(gate.waiters, &mine);
+}
+
+void WaitHandlingSent(ThreadQueue& mine, std::unique_lock<std::mutex>& lock,
+                      Clock::time_point deadline) {
+    if (!mine.sent.empty()) {
+        lock.unlock();
+        HandleSentMessages(mine);
+        lock.lock();
+    } else if (deadline == Clock::time_point::max()) {
+        mine.wakeup.wait(lock);
+    } else {
+        mine.wakeup.wait_until(lock, deadline);
+    }
 }
 
 Window* FindWindowLocked(State& state, HWND hwnd) {
@@ -103,14 +149,11 @@ Window* FindWindowLocked(State& state, HWND hwnd) {
 
 void Notify(HWND hwnd, WindowChange change) {
     State& state = GetState();
-    WindowObserver observer;
-    void* context;
-    {
-        std::lock_guard lock(state.mutex);
-        observer = state.observer;
-        context = state.observerContext;
-    }
-    if (observer) observer(context, hwnd, change);
+    std::unique_lock lock(state.mutex);
+    WindowObserver observer = state.observer;
+    void* context = state.observerContext;
+    if (!observer) return;
+    CallUnlocked(state.observerCalls, lock, [&] { observer(context, hwnd, change); });
 }
 
 LRESULT CallProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -142,15 +185,18 @@ DWORD GetCurrentThreadId() {
 
 void SetWindowObserver(WindowObserver observer, void* context) {
     detail::State& state = detail::GetState();
-    std::lock_guard lock(state.mutex);
+    std::unique_lock lock(state.mutex);
     state.observer = observer;
     state.observerContext = context;
+    detail::WaitForCalls(state.observerCalls, detail::CurrentQueueLocked(state), lock);
 }
 
 void SetThreadMessagePump(const MessagePump* pump) {
     detail::State& state = detail::GetState();
-    std::lock_guard lock(state.mutex);
-    detail::CurrentQueueLocked(state).pump = pump ? *pump : MessagePump{};
+    std::unique_lock lock(state.mutex);
+    detail::ThreadQueue& queue = detail::CurrentQueueLocked(state);
+    queue.pump = pump ? *pump : MessagePump{};
+    detail::WaitForCalls(queue.pumpWakes, queue, lock);
 }
 
 }  // namespace win

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/win/message_queue.h"
 #include "platform/win/messages.h"
 #include "platform/win/window_backend.h"
 
@@ -28,6 +29,15 @@ struct SentMessage {
     LRESULT result = 0;
     bool taken = false;  // the receiving thread is handling it
     bool done = false;
+};
+
+struct ThreadQueue;
+
+// The calls of one back-end callback in progress, so that removing the callback can
+// wait for them to end. Every use holds the lock.
+struct CallGate {
+    std::vector<DWORD> callers;         // the calling thread, once per call in progress
+    std::vector<ThreadQueue*> waiters;  // threads waiting for the calls to end
 };
 
 struct Timer {
@@ -49,6 +59,7 @@ struct ThreadQueue {
     int handlingSent = 0;  // depth of sent messages being handled (InSendMessage)
     int pumpDepth = 0;     // nested pump calls, bounded
     MessagePump pump{};
+    CallGate pumpWakes;  // calls of pump.wake, made from other threads
     std::condition_variable wakeup;
 };
 
@@ -95,6 +106,7 @@ struct State {
     POINT cursor{};
     WindowObserver observer = nullptr;
     void* observerContext = nullptr;
+    CallGate observerCalls;
 };
 
 State& GetState();
@@ -105,8 +117,24 @@ ThreadQueue& CurrentQueue();
 ThreadQueue& CurrentQueueLocked(State& state);
 // A thread's queue or null; lock held.
 ThreadQueue* QueueOf(State& state, DWORD thread);
-// Wakes a thread waiting for messages; lock held.
+// Wakes a thread waiting on its queue's condition; lock held. A thread may be waiting
+// in its back end's pump instead: WakePump reaches it once the lock is released.
 void Wake(ThreadQueue& queue);
+// Calls the back end's wake of the thread's pump, if it has one; lock not held.
+void WakePump(DWORD thread);
+
+// Runs call with the lock released, counted in gate; the lock is held again after.
+template <class Call>
+void CallUnlocked(CallGate& gate, std::unique_lock<std::mutex>& lock, Call&& call);
+// Waits until no other thread is inside a call counted in gate; calls of the waiting
+// thread itself (it is inside the callback) are not waited for. Messages sent to the
+// waiting thread are handled meanwhile, so a callback that sends to it cannot lock up.
+// Lock held; mine is the calling thread's queue.
+void WaitForCalls(CallGate& gate, ThreadQueue& mine, std::unique_lock<std::mutex>& lock);
+// One step of a wait on the calling thread's queue: handles the messages sent to it
+// if any, else waits for its condition until deadline. Lock held, released meanwhile.
+void WaitHandlingSent(ThreadQueue& mine, std::unique_lock<std::mutex>& lock,
+                      Clock::time_point deadline);
 
 // The window or null; lock held. The pointer is valid until the lock is released.
 Window* FindWindowLocked(State& state, HWND hwnd);
@@ -126,5 +154,26 @@ LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool SameText(const std::string& a, const char* b);
+
+// Ends a call counted in gate; lock held.
+void EndCall(CallGate& gate, DWORD caller);
+
+template <class Call>
+void CallUnlocked(CallGate& gate, std::unique_lock<std::mutex>& lock, Call&& call) {
+    DWORD me = GetCurrentThreadId();
+    gate.callers.push_back(me);
+    lock.unlock();
+    // Relocks and ends the count even when the callback throws.
+    struct End {
+        CallGate& gate;
+        std::unique_lock<std::mutex>& lock;
+        DWORD me;
+        ~End() {
+            lock.lock();
+            EndCall(gate, me);
+        }
+    } end{gate, lock, me};
+    call();
+}
 
 }  // namespace win::detail

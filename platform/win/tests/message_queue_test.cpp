@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,7 @@
 
 #include "platform/win/window.h"
 #include "platform/win/window_backend.h"
+#include "testing/time_limit.h"
 
 using namespace win;
 
@@ -291,6 +293,8 @@ struct PumpLog {
     std::mutex mutex;
     std::condition_variable cv;
     bool woken = false;
+    HWND lookUp = nullptr;  // a window the wake asks about, as a back end may
+    std::atomic<bool> found{false};
 };
 
 void Pump(void* context, int maxWaitMs) {
@@ -306,6 +310,7 @@ void Pump(void* context, int maxWaitMs) {
 void WakePump(void* context) {
     auto* log = static_cast<PumpLog*>(context);
     ++log->wakes;
+    if (log->lookUp && IsWindow(log->lookUp)) log->found = true;
     std::lock_guard lock(log->mutex);
     log->woken = true;
     log->cv.notify_all();
@@ -331,6 +336,144 @@ TEST_F(MessageQueueTest, ABackEndPumpRunsInPeekAndWaitsInGetMessageUntilWoken) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_USER + 9));
     EXPECT_GE(log.waits, 1);
     EXPECT_GE(log.wakes, 1);
+}
+
+TEST_F(MessageQueueTest, APumpsWakeMayCallWindowFunctions) {
+    // Run in a child process, so that a wake deadlocking on the window lock fails.
+    int outcome = velotest::RunWithin(10, [] {
+        HWND h = CreateWindow("VeloQueueTest", "pumped", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                              nullptr);
+        PumpLog log;
+        log.lookUp = h;
+        MessagePump pump{Pump, WakePump, &log};
+        SetThreadMessagePump(&pump);
+        std::thread poster([h] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            PostMessage(h, WM_USER + 9, 0, 0);
+        });
+        MSG msg;
+        BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        poster.join();
+        SetThreadMessagePump(nullptr);
+        return got && msg.message == WM_USER + 9 && log.found ? 0 : 1;
+    });
+    EXPECT_EQ(outcome, 0);
+}
+
+// A back-end callback that blocks until released, standing for one still running
+// when another thread removes it.
+struct BlockingCall {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false;
+    bool released = false;
+    std::atomic<bool> ended{false};
+
+    void Run() {
+        std::unique_lock lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+        lock.unlock();
+        // Still using its context, as a back end would while it finishes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ended = true;
+    }
+    void WaitUntilEntered() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return entered; });
+    }
+    // Releases the call a little later, from a thread of its own.
+    std::thread ReleaseSoon() {
+        return std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::lock_guard lock(mutex);
+            released = true;
+            cv.notify_all();
+        });
+    }
+};
+
+void BlockOnTextChange(void* context, HWND, WindowChange change) {
+    if (change == WindowChange::TextChanged) static_cast<BlockingCall*>(context)->Run();
+}
+
+// Changes the caption of a window of a thread of its own: the observer runs there.
+std::thread ChangeTextOnAnotherThread() {
+    return std::thread([] {
+        HWND h =
+            CreateWindow("VeloQueueTest", "a", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetWindowText(h, "b");
+        DestroyWindow(h);
+    });
+}
+
+TEST_F(MessageQueueTest, RemovingTheObserverWaitsForACallRunningOnAnotherThread) {
+    BlockingCall call;
+    SetWindowObserver(BlockOnTextChange, &call);
+    std::thread changer = ChangeTextOnAnotherThread();
+    call.WaitUntilEntered();
+    std::thread releaser = call.ReleaseSoon();
+    SetWindowObserver(nullptr, nullptr);
+    // The context may be freed now: nothing runs in it any more.
+    EXPECT_TRUE(call.ended);
+    releaser.join();
+    changer.join();
+}
+
+TEST_F(MessageQueueTest, RemovingAPumpWaitsForAWakeRunningOnAnotherThread) {
+    BlockingCall call;
+    MessagePump pump{[](void*, int) {}, [](void* c) { static_cast<BlockingCall*>(c)->Run(); },
+                     &call};
+    SetThreadMessagePump(&pump);
+    DWORD me = GetCurrentThreadId();
+    std::thread poster([me] { PostThreadMessage(me, WM_USER + 9, 0, 0); });
+    call.WaitUntilEntered();
+    std::thread releaser = call.ReleaseSoon();
+    SetThreadMessagePump(nullptr);
+    EXPECT_TRUE(call.ended);
+    releaser.join();
+    poster.join();
+}
+
+TEST_F(MessageQueueTest, TheObserverMayRemoveItselfOrSendToTheThreadRemovingIt) {
+    // An observer removing itself does not wait for its own call.
+    int outcome = velotest::RunWithin(10, [] {
+        SetWindowObserver(
+            [](void*, HWND, WindowChange change) {
+                if (change == WindowChange::TextChanged) SetWindowObserver(nullptr, nullptr);
+            },
+            nullptr);
+        ChangeTextOnAnotherThread().join();
+        return 0;
+    });
+    EXPECT_EQ(outcome, 0);
+
+    // The removing thread handles what the running observer sends it.
+    static HWND remover;
+    static BlockingCall entered;
+    outcome = velotest::RunWithin(10, [] {
+        remover = CreateWindow("VeloQueueTest", "remover", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                               nullptr);
+        SetWindowObserver(
+            [](void*, HWND, WindowChange change) {
+                if (change != WindowChange::TextChanged) return;
+                {
+                    std::lock_guard lock(entered.mutex);
+                    entered.entered = true;
+                    entered.cv.notify_all();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                SendMessage(remover, WM_USER + 1, 21, 0);
+            },
+            nullptr);
+        std::thread changer = ChangeTextOnAnotherThread();
+        entered.WaitUntilEntered();
+        SetWindowObserver(nullptr, nullptr);
+        changer.join();
+        return 0;
+    });
+    EXPECT_EQ(outcome, 0);
 }
 
 }  // namespace
