@@ -24,8 +24,8 @@ typedef void (*WindowObserver)(void* context, HWND hwnd, WindowChange change);
 // Installs the process's one observer (null removes it). Returns once no call of an
 // observer is running on another thread, so the old context may be freed then; the
 // thread handles messages sent to it while it waits. Called from inside the observer,
-// it does not wait for that call itself (nor for any other running on the same
-// thread): the caller must not free what those calls still use after they return.
+// it does not wait for the call it is in (nor for one of a thread doing the same at
+// that moment, which would wait for it in turn): what those calls use must outlive them.
 void SetWindowObserver(WindowObserver observer, void* context);
 
 struct MessagePump {

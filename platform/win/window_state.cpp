@@ -119,12 +119,20 @@ void EndCall(CallGate& gate, DWORD caller) {
 }
 
 void WaitForCalls(CallGate& gate, ThreadQueue& mine, std::unique_lock<std::mutex>& lock) {
+    // A call whose thread waits here too can't end before that wait does: waiting
+    // for it would never end. The caller's own calls are such calls.
+    auto waiting = [&](DWORD thread) {
+        return thread == mine.thread ||
+               std::any_of(gate.waiters.begin(), gate.waiters.end(),
+                           [&](const ThreadQueue* w) { return w->thread == thread; });
+    };
     auto othersInside = [&] {
-        auto own = std::count(gate.callers.begin(), gate.callers.end(), mine.thread);
-        return gate.callers.size() > static_cast<size_t>(own);
+        return !std::all_of(gate.callers.begin(), gate.callers.end(), waiting);
     };
     if (!othersInside()) return;
     gate.waiters.push_back(&mine);
+    // The waiters already here may now stop waiting for this thread's calls.
+    for (ThreadQueue* waiter : gate.waiters) Wake(*waiter);
     while (othersInside()) WaitHandlingSent(mine, lock, Clock::time_point::max());
     std::erase(gate.waiters, &mine);
 }

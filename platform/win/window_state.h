@@ -126,10 +126,11 @@ void WakePump(DWORD thread);
 // Runs call with the lock released, counted in gate; the lock is held again after.
 template <class Call>
 void CallUnlocked(CallGate& gate, std::unique_lock<std::mutex>& lock, Call&& call);
-// Waits until no other thread is inside a call counted in gate; calls of the waiting
-// thread itself (it is inside the callback) are not waited for. Messages sent to the
-// waiting thread are handled meanwhile, so a callback that sends to it cannot lock up.
-// Lock held; mine is the calling thread's queue.
+// Waits until no other thread is inside a call counted in gate. Calls of the waiting
+// thread itself (it is inside the callback), or of another thread waiting here too,
+// are not waited for: they can't end first. Messages sent to the waiting thread are
+// handled meanwhile, so a callback that sends to it cannot lock up. Lock held; mine
+// is the calling thread's queue.
 void WaitForCalls(CallGate& gate, ThreadQueue& mine, std::unique_lock<std::mutex>& lock);
 // One step of a wait on the calling thread's queue: handles the messages sent to it
 // if any, else waits for its condition until deadline. Lock held, released meanwhile.

@@ -436,7 +436,7 @@ TEST_F(MessageQueueTest, RemovingAPumpWaitsForAWakeRunningOnAnotherThread) {
     poster.join();
 }
 
-TEST_F(MessageQueueTest, TheObserverMayRemoveItselfOrSendToTheThreadRemovingIt) {
+TEST_F(MessageQueueTest, RemovingTheObserverFromInsideItOrWhileItSendsBackDoesNotLockUp) {
     // An observer removing itself does not wait for its own call.
     int outcome = velotest::RunWithin(10, [] {
         SetWindowObserver(
@@ -445,6 +445,31 @@ TEST_F(MessageQueueTest, TheObserverMayRemoveItselfOrSendToTheThreadRemovingIt) 
             },
             nullptr);
         ChangeTextOnAnotherThread().join();
+        return 0;
+    });
+    EXPECT_EQ(outcome, 0);
+
+    // Two observer calls removing it at once do not wait for each other.
+    static std::mutex meetMutex;
+    static std::condition_variable met;
+    static int arrived = 0;
+    outcome = velotest::RunWithin(10, [] {
+        SetWindowObserver(
+            [](void*, HWND, WindowChange change) {
+                if (change != WindowChange::TextChanged) return;
+                {
+                    std::unique_lock lock(meetMutex);
+                    ++arrived;
+                    met.notify_all();
+                    met.wait(lock, [] { return arrived == 2; });
+                }
+                SetWindowObserver(nullptr, nullptr);
+            },
+            nullptr);
+        std::thread first = ChangeTextOnAnotherThread();
+        std::thread second = ChangeTextOnAnotherThread();
+        first.join();
+        second.join();
         return 0;
     });
     EXPECT_EQ(outcome, 0);
