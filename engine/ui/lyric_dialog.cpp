@@ -57,7 +57,23 @@ HMENU IdAsMenu(int id) {
 }  // namespace
 
 CLyricDlg::~CLyricDlg() {
-    if (hwnd_ && win::IsWindow(hwnd_)) win::DestroyWindow(hwnd_);
+    HWND hwnd = hwnd_;
+    if (!hwnd) return;
+    // Whatever follows, the window no longer reaches this object: its messages go
+    // to DefWindowProc from here on, on every thread.
+    win::SetWindowLongPtr(hwnd, win::GWLP_USERDATA, 0);
+    Forget();
+    // Only the owner thread may destroy the window. From another thread, WM_CLOSE
+    // (which DefWindowProc answers by destroying) goes to the owner's queue: it names
+    // the window only, and a thread that ends takes its windows with it.
+    if (!win::DestroyWindow(hwnd)) win::PostMessage(hwnd, win::WM_CLOSE, 0, 0);
+}
+
+void CLyricDlg::Forget() {
+    DetachPresentation(hwnd_);
+    if (State().lyricHwnd == hwnd_) State().lyricHwnd = nullptr;
+    view_.Detach();
+    hwnd_ = nullptr;
 }
 
 HWND CLyricDlg::Create() {
@@ -181,9 +197,7 @@ LRESULT CLyricDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             DetachPresentation(hwnd_);
             return 0;
         case win::WM_NCDESTROY:
-            if (State().lyricHwnd == hwnd_) State().lyricHwnd = nullptr;
-            view_.Detach();
-            hwnd_ = nullptr;
+            Forget();
             return 0;
         default:
             return win::DefWindowProc(hwnd_, msg, wParam, lParam);

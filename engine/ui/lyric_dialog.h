@@ -9,6 +9,8 @@
 class CLyricDlg {
   public:
     CLyricDlg() = default;
+    // Destroys the window on its owner thread; called on another thread, it asks the
+    // owner to (the window no longer reaches this object either way).
     ~CLyricDlg();
     CLyricDlg(const CLyricDlg&) = delete;
     CLyricDlg& operator=(const CLyricDlg&) = delete;
@@ -31,6 +33,8 @@ class CLyricDlg {
     void OnCommand(int id);
     void OnClose();
     void ResizeToBottomOf(int controlId);
+    // Lets go of the window: presentation, engine state and view no longer name it.
+    void Forget();
 
     HWND hwnd_ = nullptr;
     CLyricView view_;

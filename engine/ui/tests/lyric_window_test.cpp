@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
@@ -83,6 +86,30 @@ TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
     EXPECT_EQ(State().lyricHwnd, nullptr);
     EXPECT_EQ(State().packIndexReady, 0);
     State().enabled = 1;
+}
+
+TEST_F(LyricWindow, DestroyedOnAnotherThreadTheWindowLetsGoOfTheDialog) {
+    std::promise<std::pair<HWND, DWORD>> made;
+    std::thread owner([&] {
+        e_->ops->OnShowWindow(e_);  // the window belongs to this thread
+        made.set_value({State().lyricHwnd, win::GetCurrentThreadId()});
+        MSG msg;
+        while (win::GetMessage(&msg, nullptr, 0, 0) > 0) win::DispatchMessage(&msg);
+    });
+    auto [w, ownerId] = made.get_future().get();
+    ASSERT_NE(w, nullptr);
+
+    DestroyEngine();  // frees the dialog on this thread
+    EXPECT_EQ(State().lyricHwnd, nullptr);
+    // The owner thread handles it: the procedure must not reach the freed dialog.
+    win::SendMessage(w, win::WM_COMMAND, kIdCollapse, 0);
+    // And the owner destroys the window as it reads its queue.
+    for (int i = 0; i < 400 && win::IsWindow(w); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(win::IsWindow(w));
+    win::PostThreadMessage(ownerId, win::WM_QUIT, 0, 0);
+    owner.join();
 }
 
 }  // namespace
