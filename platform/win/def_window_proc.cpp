@@ -187,7 +187,8 @@ LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
                 result = w->selected;
                 break;
             case LB_GETTEXT:
-                // The caller's buffer holds the item: the size is the caller's to know.
+                // As on Windows, the caller sizes the buffer with LB_GETTEXTLEN first;
+                // our own code uses GetListBoxText instead.
                 if (!valid || !text) break;
                 memcpy(reinterpret_cast<char*>(lParam), items[index].c_str(),
                        items[index].size() + 1);
@@ -216,5 +217,14 @@ LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 }
 
 }  // namespace detail
+
+std::optional<std::string> GetListBoxText(HWND list, int index) {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    Window* w = FindWindowLocked(state, list);
+    // Only list boxes hold items.
+    if (!w || index < 0 || static_cast<size_t>(index) >= w->items.size()) return std::nullopt;
+    return w->items[static_cast<size_t>(index)];
+}
 
 }  // namespace win

@@ -4,6 +4,7 @@
 // its messages are handled on that thread (see message_queue.h).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/win/messages.h"
@@ -86,6 +87,10 @@ int GetWindowText(HWND hwnd, char* out, int size);
 int GetWindowTextLength(HWND hwnd);
 // The stored caption without sending anything: for back ends and other threads.
 std::string InternalGetWindowText(HWND hwnd);
+// A list box's item, read whole under the table's lock: unlike LB_GETTEXTLEN followed
+// by LB_GETTEXT, no other thread can change it in between. Null for a window that is
+// no list box or an index out of range. Our own code reads items with it.
+std::optional<std::string> GetListBoxText(HWND list, int index);
 BOOL SetDlgItemText(HWND dialog, int id, const char* text);
 UINT GetDlgItemText(HWND dialog, int id, char* out, int size);
 

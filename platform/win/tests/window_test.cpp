@@ -324,22 +324,36 @@ TEST_F(WindowTest, ButtonsTellTheirParentAndListBoxesKeepSortedItems) {
 
     HWND list = CreateWindow("ListBox", "", WS_CHILD | LBS_SORT, 0, 0, 1, 1, dlg,
                              reinterpret_cast<HMENU>(1015), nullptr, nullptr);
-    for (const char* s : {"z00/p.zip", "000./", "r00/q.rar", "000/lrc"}) {
+    // An item longer than any fixed buffer a caller might guess, and one in UTF-8.
+    const std::string longPath = "y00/" + std::string(300, 'd') + "/歌词.zip";
+    for (const char* s :
+         {"z00/p.zip", "000./", "r00/q.rar", "000/lrc", longPath.c_str(), "歌词/"}) {
         SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     }
-    std::vector<std::string> items;
+    const std::vector<std::string> sorted{"000./",  "000/lrc",   "r00/q.rar",
+                                          longPath, "z00/p.zip", "歌词/"};
+    std::vector<std::string> items, read;
     for (LRESULT i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
-        char buf[64];
-        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
-        items.push_back(buf);
+        // A caller of LB_GETTEXT sizes its buffer with LB_GETTEXTLEN, as on Windows.
+        std::string buf(
+            static_cast<size_t>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0)) + 1,
+            '\0');
+        LRESULT n = SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i),
+                                reinterpret_cast<LPARAM>(buf.data()));
+        items.push_back(buf.substr(0, static_cast<size_t>(n)));
+        read.push_back(GetListBoxText(list, static_cast<int>(i)).value_or("?"));
     }
-    EXPECT_EQ(items, (std::vector<std::string>{"000./", "000/lrc", "r00/q.rar", "z00/p.zip"}));
+    EXPECT_EQ(items, sorted);
+    EXPECT_EQ(read, sorted);
+    EXPECT_EQ(GetListBoxText(list, 6), std::nullopt);
+    EXPECT_EQ(GetListBoxText(list, -1), std::nullopt);
+    EXPECT_EQ(GetListBoxText(check, 0), std::nullopt);  // not a list box
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
     SendMessage(list, LB_SETCURSEL, 2, 0);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 2);
     EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                           reinterpret_cast<LPARAM>("Z00/P.ZIP")),
-              3);
+              4);
     SendMessage(list, LB_DELETESTRING, 2, 0);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
