@@ -1,11 +1,11 @@
 // NEW_quill and the IScriptEngine object: the slot table over one Interpreter.
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/win/entry_guard.h"
 #include "script/engine_object.h"
 #include "script/interpreter.h"
 #include "script/string_list.h"
@@ -38,79 +38,102 @@ const char* Copy(std::unique_ptr<char[]>& buffer, const std::string& text) {
     return buffer.get();
 }
 
+// Every slot runs in win::GuardEntry; a text slot that fails answers "".
+constexpr const char* kNoText = "";
+
 int VELO_STDCALL LoadScript(IScriptEngine* self, const char* path, const char* beginTag,
                             const char* endTag) {
-    return In(self).LoadScript(path ? path : "", Text(beginTag), Text(endTag));
+    return win::GuardEntry(
+        0, [&] { return In(self).LoadScript(path ? path : "", Text(beginTag), Text(endTag)); });
 }
 
 int VELO_STDCALL LoadProcedures(IScriptEngine* self, const char* beginTag, const char* endTag) {
-    In(self).LoadProcedures(Text(beginTag), Text(endTag));
-    return 0;
+    return win::GuardEntry(0, [&] {
+        In(self).LoadProcedures(Text(beginTag), Text(endTag));
+        return 0;
+    });
 }
 
 int VELO_STDCALL LoadVariables(IScriptEngine* self, const char* beginTag, const char* endTag,
                                const char* prefix) {
-    In(self).LoadVariables(Text(beginTag), Text(endTag), Text(prefix));
-    return 0;
+    return win::GuardEntry(0, [&] {
+        In(self).LoadVariables(Text(beginTag), Text(endTag), Text(prefix));
+        return 0;
+    });
 }
 
 int VELO_STDCALL LoadFromText(IScriptEngine* self, const char* text, int procedures,
                               const char* prefix) {
-    auto lines = CutLines(Text(text));
-    In(self).LoadLines(lines, procedures != 0, Text(prefix));
-    return static_cast<int>(lines.size());
+    return win::GuardEntry(0, [&] {
+        auto lines = CutLines(Text(text));
+        In(self).LoadLines(lines, procedures != 0, Text(prefix));
+        return static_cast<int>(lines.size());
+    });
 }
 
 int VELO_STDCALL LoadFromList(IScriptEngine* self, IStringList* list, int procedures,
                               const char* prefix) {
-    if (!list) return 0;
-    int count = list->lpVtbl->Count(list);
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i) lines.emplace_back(list->lpVtbl->Get(list, i));
-    In(self).LoadLines(lines, procedures != 0, Text(prefix));
-    return 0;
+    return win::GuardEntry(0, [&] {
+        if (!list) return 0;
+        int count = list->lpVtbl->Count(list);
+        std::vector<std::string> lines;
+        for (int i = 0; i < count; ++i) lines.emplace_back(list->lpVtbl->Get(list, i));
+        In(self).LoadLines(lines, procedures != 0, Text(prefix));
+        return 0;
+    });
 }
 
 int VELO_STDCALL ClearSource(IScriptEngine* self) {
-    In(self).ClearSource();
-    return 0;
+    return win::GuardEntry(0, [&] {
+        In(self).ClearSource();
+        return 0;
+    });
 }
 
 int VELO_STDCALL ClearProcedures(IScriptEngine* self) {
-    In(self).ClearProcedures();
-    return 0;
+    return win::GuardEntry(0, [&] {
+        In(self).ClearProcedures();
+        return 0;
+    });
 }
 
 const char* VELO_STDCALL CallProc(IScriptEngine* self, const char* name, const char* argument) {
-    auto called = In(self).RunProcedure(Text(name), std::string(Text(argument)));
-    Self(self).lastResult = std::move(called.value);
-    return Self(self).lastResult.c_str();
+    return win::GuardEntry(kNoText, [&] {
+        auto called = In(self).RunProcedure(Text(name), std::string(Text(argument)));
+        Self(self).lastResult = std::move(called.value);
+        return Self(self).lastResult.c_str();
+    });
 }
 
 int VELO_STDCALL SetVar(IScriptEngine* self, const char* name, const char* value) {
-    In(self).Variables().Set(Text(name), Text(value));
-    return 0;
+    return win::GuardEntry(0, [&] {
+        In(self).Variables().Set(Text(name), Text(value));
+        return 0;
+    });
 }
 
 const char* VELO_STDCALL GetVar(IScriptEngine* self, const char* name) {
-    Self(self).lastVar = In(self).Variables().Get(Text(name));
-    return Self(self).lastVar.c_str();
+    return win::GuardEntry(kNoText, [&] {
+        Self(self).lastVar = In(self).Variables().Get(Text(name));
+        return Self(self).lastVar.c_str();
+    });
 }
 
 const char* VELO_STDCALL GetVarCopy(IScriptEngine* self) {
-    return Copy(Self(self).varCopy, Self(self).lastVar);
+    return win::GuardEntry(kNoText, [&] { return Copy(Self(self).varCopy, Self(self).lastVar); });
 }
 
 const char* VELO_STDCALL GetResultCopy(IScriptEngine* self) {
-    return Copy(Self(self).resultCopy, Self(self).lastResult);
+    return win::GuardEntry(kNoText,
+                           [&] { return Copy(Self(self).resultCopy, Self(self).lastResult); });
 }
 
 ExtProc VELO_STDCALL SetExtProc(IScriptEngine* self, ExtProc proc) {
-    return std::exchange(In(self).extProc, proc);
+    return win::GuardEntry(ExtProc{}, [&] { return std::exchange(In(self).extProc, proc); });
 }
 
 void VELO_STDCALL Release(IScriptEngine* self) {
-    delete static_cast<ScriptEngine*>(self);
+    win::GuardEntry([&] { delete static_cast<ScriptEngine*>(self); });
 }
 
 const IScriptEngineVtbl kEngineSlots = {
@@ -129,14 +152,19 @@ Interpreter& InterpreterOf(IScriptEngine* engine) {
 }  // namespace quill
 
 extern "C" int VELO_STDCALL NEW_quill(const char* kind, void** object) {
-    if (!kind || !object) return 0;
-    if (strcmp(kind, "uqill") == 0) {
-        *object = static_cast<IScriptEngine*>(new (std::nothrow) quill::ScriptEngine());
+    return win::GuardEntry(0, [&] {
+        if (!kind || !object) return 0;
+        if (strcmp(kind, "uqill") == 0) {
+            *object = nullptr;  // what a failed make leaves: the host tests the pointer
+            *object =
+                static_cast<IScriptEngine*>(std::make_unique<quill::ScriptEngine>().release());
+            return 0;
+        }
+        if (strcmp(kind, "cbList") == 0) {
+            *object = nullptr;
+            *object = quill::NewStringList();
+            return *object ? 1 : 0;
+        }
         return 0;
-    }
-    if (strcmp(kind, "cbList") == 0) {
-        *object = quill::NewStringList();
-        return *object ? 1 : 0;
-    }
-    return 0;
+    });
 }

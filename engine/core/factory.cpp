@@ -7,6 +7,7 @@
 #include "engine/core/lyric_engine.h"
 #include "engine/core/product.h"
 #include "engine/core/text_field.h"
+#include "platform/win/entry_guard.h"
 #include "velo/lyric_engine.h"
 
 namespace {
@@ -28,60 +29,83 @@ CLyricEngine* Engine() {
     return State().engine.get();
 }
 
+// Every slot runs in win::GuardEntry: -1 is the failure of those that need the engine.
+constexpr int kFailed = -1;
+
 int VELO_STDCALL GetInfo(ILyricEngine*, char* name, char* version, char* description) {
-    if (name) BoundedCopy(name, kProductName, 100);
-    if (version) BoundedCopy(version, kProductVersion, 20);
-    if (description) BoundedCopy(description, kProductDescription, 255);
-    return 1;
+    return win::GuardEntry(0, [&] {
+        if (name) BoundedCopy(name, kProductName, 100);
+        if (version) BoundedCopy(version, kProductVersion, 20);
+        if (description) BoundedCopy(description, kProductDescription, 255);
+        return 1;
+    });
 }
 
 int VELO_STDCALL SongChanged(ILyricEngine*, const char* path, const char* title,
                              const char* artist) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnSongChanged(e, path, title, artist) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnSongChanged(e, path, title, artist) : kFailed;
+    });
 }
 
 int VELO_STDCALL Attach(ILyricEngine*, HMODULE module, HWND host, BOOL show) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnAttach(e, module, host, show) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnAttach(e, module, host, show) : kFailed;
+    });
 }
 
 int VELO_STDCALL SaveSettings(ILyricEngine*) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnSaveSettings(e) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnSaveSettings(e) : kFailed;
+    });
 }
 
 int VELO_STDCALL SetPosition(ILyricEngine*, int positionMs) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnPosition(e, positionMs) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnPosition(e, positionMs) : kFailed;
+    });
 }
 
 int VELO_STDCALL ShowLyricWindow(ILyricEngine*) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnShowWindow(e) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnShowWindow(e) : kFailed;
+    });
 }
 
 int VELO_STDCALL Configure(ILyricEngine*) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnConfigure(e) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnConfigure(e) : kFailed;
+    });
 }
 
 void VELO_STDCALL Release(ILyricEngine* self) {
-    EngineState& s = State();
-    --s.refCount;
-    if (s.engine && s.refCount <= 0) DestroyEngine();
     std::unique_ptr<ILyricEngine> owned(self);
+    win::GuardEntry([] {
+        EngineState& s = State();
+        --s.refCount;
+        if (s.engine && s.refCount <= 0) DestroyEngine();
+    });
 }
 
 int VELO_STDCALL DrawLyric(ILyricEngine*, int positionMs, HWND window, const RECT* area, HDC dc) {
-    CLyricEngine* e = Engine();
-    return e ? e->ops->OnDraw(e, positionMs, window, area, dc) : -1;
+    return win::GuardEntry(kFailed, [&] {
+        CLyricEngine* e = Engine();
+        return e ? e->ops->OnDraw(e, positionMs, window, area, dc) : kFailed;
+    });
 }
 
 int VELO_STDCALL HandleMouse(ILyricEngine*, int code, const MSG*) {
-    CLyricEngine* e = Engine();
-    if (e && code == VELO_MOUSE_CONFIGURE) e->ops->OnConfigure(e);
-    return 0;
+    return win::GuardEntry(0, [&] {
+        CLyricEngine* e = Engine();
+        if (e && code == VELO_MOUSE_CONFIGURE) e->ops->OnConfigure(e);
+        return 0;
+    });
 }
 
 constexpr ILyricEngineVtbl kInterface = {
@@ -93,26 +117,28 @@ constexpr ILyricEngineVtbl kInterface = {
 
 extern "C" __attribute__((visibility("default"))) int VELO_STDCALL Vev_erozu(const char* request,
                                                                              void* out) {
-    if (!request) return 0;
-    // A host that passes no place for the pointer gets nothing, not a crash.
-    if (strcmp(request, VELO_REQUEST_ENGINE) == 0 && out) {
-        std::unique_ptr<ILyricEngine> object(new (std::nothrow) ILyricEngine{&kInterface});
-        if (object) {
-            CreateEngine();
-            ++State().refCount;
+    return win::GuardEntry(0, [&] {
+        if (!request) return 0;
+        // A host that passes no place for the pointer gets nothing, not a crash.
+        if (strcmp(request, VELO_REQUEST_ENGINE) == 0 && out) {
+            std::unique_ptr<ILyricEngine> object(new (std::nothrow) ILyricEngine{&kInterface});
+            if (object) {
+                CreateEngine();
+                ++State().refCount;
+            }
+            ILyricEngine* handed = object.release();
+            *static_cast<ILyricEngine**>(out) = handed;
+            if (handed) return 1;
         }
-        ILyricEngine* handed = object.release();
-        *static_cast<ILyricEngine**>(out) = handed;
-        if (handed) return 1;
-    }
-    if (strcmp(request, VELO_REQUEST_VERSION) == 0 && out) {
-        char* block = static_cast<char*>(out);
-        BoundedCopy(block + VELO_VERSION_NAME_OFFSET, kProductName, VELO_VERSION_NAME_WIDTH);
-        BoundedCopy(block + VELO_VERSION_VERSION_OFFSET, kProductVersion,
-                    VELO_VERSION_VERSION_WIDTH);
-        BoundedCopy(block + VELO_VERSION_DESCRIPTION_OFFSET, kProductDescription,
-                    VELO_VERSION_DESCRIPTION_WIDTH);
-        return 1;
-    }
-    return 0;
+        if (strcmp(request, VELO_REQUEST_VERSION) == 0 && out) {
+            char* block = static_cast<char*>(out);
+            BoundedCopy(block + VELO_VERSION_NAME_OFFSET, kProductName, VELO_VERSION_NAME_WIDTH);
+            BoundedCopy(block + VELO_VERSION_VERSION_OFFSET, kProductVersion,
+                        VELO_VERSION_VERSION_WIDTH);
+            BoundedCopy(block + VELO_VERSION_DESCRIPTION_OFFSET, kProductDescription,
+                        VELO_VERSION_DESCRIPTION_WIDTH);
+            return 1;
+        }
+        return 0;
+    });
 }

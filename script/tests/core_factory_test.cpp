@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #include "script/tests/quill_fixture.h"
 
@@ -97,6 +99,32 @@ TEST(QuillEngineSlots, SetExtProcReturnsTheCallbackSetBefore) {
     EXPECT_EQ(e.q().SetExtProc(e.get(), Echo), nullptr);
     EXPECT_EQ(e.q().SetExtProc(e.get(), Other), &Echo);
     EXPECT_EQ(e.q().SetExtProc(e.get(), nullptr), &Other);
+}
+
+// A host's own string list whose every call throws, as a C++ host's may.
+int VELO_STDCALL ThrowingCount(IStringList*) {
+    throw std::bad_alloc();
+}
+const char* VELO_STDCALL ThrowingGet(IStringList*, int) {
+    throw std::runtime_error("host list failed");
+}
+int VELO_STDCALL OneItem(IStringList*) {
+    return 1;
+}
+
+TEST(QuillEngineSlots, AnExceptionFromTheHostStopsAtTheSlotAsItsFailure) {
+    Engine e;
+    e.Set("x", "kept");
+    for (auto count : {ThrowingCount, OneItem}) {
+        IStringListVtbl slots{};
+        slots.Count = count;
+        slots.Get = ThrowingGet;
+        IStringList list{&slots};
+        EXPECT_EQ(e.q().LoadFromList(e.get(), &list, 0, ""), 0);
+    }
+    // The engine goes on working.
+    EXPECT_EQ(e.Get("x"), "kept");
+    EXPECT_EQ(e.Run("set result=fine"), "fine");
 }
 
 class StringList {

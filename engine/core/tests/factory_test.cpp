@@ -2,14 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
+#include "engine/core/engine_state.h"
+#include "engine/core/lyric_engine.h"
 #include "platform/win/files.h"
 #include "platform/win/module.h"
 #include "testing/temp_dir.h"
 #include "velo/lyric_engine.h"
 
 extern "C" int CHostRun(VevErozuProc factory, int positionMs);
+// The factory of the engine linked into this test, whose operations a test may swap.
+extern "C" int VELO_STDCALL Vev_erozu(const char* request, void* out);
 
 namespace {
 
@@ -107,6 +113,37 @@ TEST_F(EngineLibrary, EngineLivesUntilTheLastInterfaceIsReleased) {
 
 TEST_F(EngineLibrary, HostWrittenInCWorksAgainstTheTable) {
     EXPECT_EQ(CHostRun(factory_, 500), 0);
+}
+
+int VELO_STDCALL RunsOutOfMemory(CLyricEngine*, const char*, const char*, const char*) {
+    throw std::bad_alloc();
+}
+int VELO_STDCALL FailsOnPosition(CLyricEngine*, int) {
+    throw std::runtime_error("position");
+}
+int VELO_STDCALL ThrowsAnything(CLyricEngine*) {
+    throw 42;
+}
+
+TEST(EngineEntries, AnExceptionInsideASlotStopsThereAsItsFailureValue) {
+    velotest::TempDir settings;
+    setenv("VELO_WINDIR", settings.path().c_str(), 1);
+    ILyricEngine* e = nullptr;
+    ASSERT_EQ(Vev_erozu(VELO_REQUEST_ENGINE, &e), 1);
+    CLyricEngine* engine = State().engine.get();
+    const CLyricEngineOps* real = engine->ops;
+    CLyricEngineOps failing = *real;
+    failing.OnSongChanged = RunsOutOfMemory;
+    failing.OnPosition = FailsOnPosition;
+    failing.OnConfigure = ThrowsAnything;
+    engine->ops = &failing;
+    EXPECT_EQ(e->lpVtbl->SongChanged(e, "/x.mp3", "t", "a"), -1);
+    EXPECT_EQ(e->lpVtbl->SetPosition(e, 1000), -1);
+    EXPECT_EQ(e->lpVtbl->Configure(e), -1);
+    EXPECT_EQ(e->lpVtbl->HandleMouse(e, VELO_MOUSE_CONFIGURE, nullptr), 0);
+    engine->ops = real;
+    EXPECT_EQ(e->lpVtbl->SetPosition(e, 1000), 0);  // the engine goes on
+    e->lpVtbl->Release(e);
 }
 
 }  // namespace
