@@ -41,6 +41,7 @@ void SetVariable(Statement& st, std::string_view name, std::string_view value) {
 Interpreter::CallResult Interpreter::RunProcedure(std::string_view name, std::string argument) {
     // Keeps the list alive for the whole run, whatever the host loads meanwhile.
     std::shared_ptr<const ProcedureList> procs = procedures_;
+    TraceFlushScope flushAtReturn;
     Body body{};
     if (!FindBody(*procs, name, body)) return {Entry::kMissing, {}};
     if (callDepth_ == 0) {

@@ -15,6 +15,10 @@ enum : WORD {
     kMessageColour = 13,
 };
 
+// Scopes open on this thread; procedures nest, and a script may reach the host that
+// calls back into an engine.
+thread_local int gOpenScopes = 0;
+
 void WriteLine(WORD colour, std::string_view text) {
     win::ConsoleWrite(colour, text);
     if (!text.empty()) win::ConsoleWrite("\r\n");
@@ -45,6 +49,14 @@ void TraceLeave(std::string_view name) {
 void ConsoleMessage(std::string_view text) {
     win::ConsoleWrite(kMessageColour, text);
     win::ConsoleWrite("\r\n");
+}
+
+TraceFlushScope::TraceFlushScope() {
+    ++gOpenScopes;
+}
+
+TraceFlushScope::~TraceFlushScope() {
+    if (--gOpenScopes == 0) win::FlushConsole();
 }
 
 }  // namespace quill

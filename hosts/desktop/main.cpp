@@ -1,5 +1,7 @@
 // velo: the desktop host. Binds the engine as the player plug-ins do and reports
 // songs and positions from its built-in clock player.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,12 +11,49 @@
 #include "hosts/common/engine_binding.h"
 #include "hosts/desktop/play_options.h"
 #include "hosts/desktop/players.h"
+#include "platform/win/console.h"
+#include "platform/win/diagnostics.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS]\n"
-    "       velo play SONG [--at MS | --key + | --key - | --command ID]...\n";
+    "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS] [--verbose]\n"
+    "       velo play SONG [--at MS | --key + | --key - | --command ID]... [--verbose]\n";
+
+// Diagnostics and the script's console go to the log in the state folder, or with
+// --verbose to standard error; never to standard output, where the view draws.
+class OutputRouting {
+  public:
+    explicit OutputRouting(bool verbose) {
+        FILE* to = stderr;
+        if (!verbose) {
+            std::string folder = win::StateFolder(), why = "no home folder";
+            std::string path = folder.empty() ? "velo.log" : folder + "/velo.log";
+            if (!folder.empty()) log_ = win::OpenLogFile(path, win::kLogFileMaxBytes, why);
+            if (log_) {
+                to = log_.get();
+            } else if (isatty(STDERR_FILENO)) {
+                // Standard error is the terminal the view draws on: one word now,
+                // before the view starts, and silence after. Elsewhere it is a safe
+                // place, and a scripted run keeps what it would have logged.
+                fprintf(stderr, "velo: no log (%s: %s); --verbose shows diagnostics\n",
+                        path.c_str(), why.c_str());
+                to = nullptr;
+            }
+        }
+        win::SetDiagnosticStream(to);
+        win::SetConsoleStream(to);
+    }
+    ~OutputRouting() {
+        win::ResetConsoleStream();
+        win::ResetDiagnosticStream();
+    }
+    OutputRouting(const OutputRouting&) = delete;
+    OutputRouting& operator=(const OutputRouting&) = delete;
+
+  private:
+    win::FilePtr log_;
+};
 
 int Play(const std::vector<std::string>& args) {
     std::string error;
@@ -31,6 +70,7 @@ int Play(const std::vector<std::string>& args) {
     // The scripted mode prints what the window shows itself; no view draws over it.
     if (scripted) setenv("VELO_VIEW", "none", 0);
 
+    OutputRouting routing(options->verbose);
     EngineBinding binding;
     if (!BindEngine(binding, reinterpret_cast<const void*>(&Play))) {
         fprintf(stderr, "velo: the engine library velocore0 could not be loaded\n");

@@ -36,7 +36,9 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
         };
         std::string v;
         int n = 0;
-        if (a == "--title") {
+        if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--title") {
             if (!value(o.title)) return std::nullopt;
         } else if (a == "--artist") {
             if (!value(o.artist)) return std::nullopt;

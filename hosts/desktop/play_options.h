@@ -15,6 +15,8 @@ struct PlayOptions {
     std::string title;
     std::string artist;
     std::optional<int> lengthMs;
+    // Diagnostics and the script's console on standard error instead of the log.
+    bool verbose = false;
     // Non-empty: the scripted mode, one step after another, no clock.
     std::vector<PlayStep> steps;
 };

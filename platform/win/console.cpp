@@ -2,31 +2,53 @@
 
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 
 namespace win {
 
 namespace {
+// Enough for a few hundred trace lines per write.
+constexpr size_t kBufferBytes = 64 * 1024;
+
 struct ConsoleState {
+    std::mutex lock;
     FILE* stream = nullptr;
-    bool colours = false;
+    bool terminal = false;
     bool chosen = false;
+    std::string pending;
+
+    ~ConsoleState() { Flush(); }  // what is still buffered when the program ends
+
+    void Flush() {
+        if (stream && !pending.empty()) {
+            fwrite(pending.data(), 1, pending.size(), stream);
+            fflush(stream);
+        }
+        pending.clear();
+    }
+    // The stream console text goes to, chosen on first use.
+    FILE* Chosen() {
+        if (!chosen) Choose(isatty(STDOUT_FILENO) ? stdout : nullptr);
+        return stream;
+    }
+    void Choose(FILE* to) {
+        Flush();
+        stream = to;
+        terminal = to && isatty(fileno(to));
+        chosen = true;
+    }
+    void Append(std::string_view text) {
+        if (!Chosen()) return;
+        pending += text;
+        bool lineEnded = text.find('\n') != std::string_view::npos;
+        if ((terminal && lineEnded) || pending.size() >= kBufferBytes) Flush();
+    }
 };
 
 ConsoleState& State() {
     static ConsoleState state;
     return state;
-}
-
-bool IsTerminal(FILE* stream) {
-    return stream && isatty(fileno(stream));
-}
-
-void Choose(FILE* stream) {
-    auto& s = State();
-    s.stream = stream;
-    s.colours = IsTerminal(stream);
-    s.chosen = true;
 }
 
 // Windows colour index (blue, green, red bits) to the ANSI one (red, green, blue).
@@ -50,36 +72,51 @@ std::string AnsiSequence(WORD attribute) {
 
 FILE* ConsoleStream() {
     auto& s = State();
-    if (!s.chosen) Choose(IsTerminal(stdout) ? stdout : nullptr);
-    return s.stream;
+    std::lock_guard hold(s.lock);
+    return s.Chosen();
 }
 
 void SetConsoleStream(FILE* stream) {
-    Choose(stream);
+    auto& s = State();
+    std::lock_guard hold(s.lock);
+    s.Choose(stream);
 }
 
 void ResetConsoleStream() {
-    State().chosen = false;
+    auto& s = State();
+    std::lock_guard hold(s.lock);
+    s.Flush();
+    s.chosen = false;
+}
+
+void FlushConsole() {
+    auto& s = State();
+    std::lock_guard hold(s.lock);
+    s.Flush();
 }
 
 void SetConsoleTextAttribute(WORD attribute) {
-    FILE* out = ConsoleStream();
-    if (!out || !State().colours) return;
-    fputs(AnsiSequence(attribute).c_str(), out);
+    auto& s = State();
+    std::lock_guard hold(s.lock);
+    if (s.Chosen() && s.terminal) s.Append(AnsiSequence(attribute));
 }
 
 void ConsoleWrite(std::string_view text) {
-    FILE* out = ConsoleStream();
-    if (!out) return;
-    fwrite(text.data(), 1, text.size(), out);
-    fflush(out);
+    auto& s = State();
+    std::lock_guard hold(s.lock);
+    s.Append(text);
 }
 
 void ConsoleWrite(WORD attribute, std::string_view text) {
-    SetConsoleTextAttribute(attribute);
-    ConsoleWrite(text);
-    SetConsoleTextAttribute(kConsoleNormal);
-    if (FILE* out = ConsoleStream()) fflush(out);
+    auto& s = State();
+    std::lock_guard hold(s.lock);
+    if (!s.Chosen()) return;
+    if (s.terminal) {
+        // One piece, so that a line end inside the text flushes the colour's reset too.
+        s.Append(AnsiSequence(attribute) + std::string(text) + AnsiSequence(kConsoleNormal));
+    } else {
+        s.Append(text);
+    }
 }
 
 }  // namespace win

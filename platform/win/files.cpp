@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/win/diagnostics.h"
+
 namespace win {
 
 namespace {
@@ -103,8 +105,7 @@ void ReportFileError(const char* path, int err) {
 }
 
 void ReportFileProblem(const char* path, std::string_view reason) {
-    fprintf(stderr, " %s Error,%.*s\n", path ? path : "", static_cast<int>(reason.size()),
-            reason.data());
+    WriteDiagnosticLine(" " + std::string(path ? path : "") + " Error," + std::string(reason));
 }
 
 namespace {

@@ -18,7 +18,7 @@ bool SetCurrentDirectory(const std::string& path);
 // the last component without regard to case; otherwise path unchanged.
 std::string ResolveCaseInsensitive(const std::string& path);
 
-// Writes " %s Error,%s\n" (path, system message of err) to standard error.
+// Writes " %s Error,%s" (path, system message of err) as a diagnostic line.
 void ReportFileError(const char* path, int err);
 // The same line with a reason of our own.
 void ReportFileProblem(const char* path, std::string_view reason);

@@ -1,7 +1,9 @@
 #include "platform/win/message_box.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "platform/win/console.h"
+#include "platform/win/diagnostics.h"
 
 namespace win {
 
@@ -29,13 +31,14 @@ MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter) {
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
     MessageBoxRequest request{owner, text ? text : "", caption ? caption : "", style};
+    // The trace that led to the box is on the console before the box is.
+    FlushConsole();
     if (Presenter()) {
         // A copy, so a presenter that replaces itself while showing stays alive.
         MessageBoxPresenter presenter = Presenter();
         return presenter(request);
     }
-    fprintf(stderr, "[%s] %s\n", request.caption.c_str(), request.text.c_str());
-    fflush(stderr);
+    WriteDiagnosticLine("[" + request.caption + "] " + request.text);
     return DefaultButton(style);
 }
 

@@ -1,5 +1,5 @@
 // MessageBox: with a presentation back end (Qt) registered it shows a dialog;
-// without one the box is written to standard error and answered with its default
+// without one the box is written as a diagnostic line and answered with its default
 // button. Tests register a presenter that records boxes and answers them.
 #pragma once
 
@@ -35,7 +35,7 @@ struct MessageBoxRequest {
 // Shows the box and returns the button the user chose (IDOK, IDYES, ...).
 using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;
 
-// Installs the presenter (empty: back to standard error) and returns the previous one.
+// Installs the presenter (empty: back to the diagnostic line) and returns the previous one.
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 // Blocks until the box is answered; returns the chosen button.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/win/console.h"
+#include "platform/win/message_box.h"
 #include "script/tests/quill_fixture.h"
 #include "script/text.h"
 
@@ -25,6 +26,7 @@ class ConsoleCapture {
         char buf[4096];
         size_t n;
         while ((n = fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+        fseek(file_, 0, SEEK_END);  // the console writes on from here
         return text;
     }
 
@@ -43,6 +45,43 @@ TEST(QuillTrace, WritesProcedureLinesAndChangedValues) {
               "set same=1\r\n"
               "out\r\n"  // the final value
               ">>>>>-- p\n");
+}
+
+// What the console had received when the script called its host.
+ConsoleCapture* gConsole = nullptr;
+std::string gSeenByHost;
+const char* SeeConsole(const char*, IStringList*) {
+    gSeenByHost = gConsole->Text();
+    return "";
+}
+
+TEST(QuillTrace, TheTraceIsWrittenOutWhenTheHostsCallReturns) {
+    Engine e;
+    ConsoleCapture console;
+    gConsole = &console;
+    e.q().SetExtProc(e.get(), SeeConsole);
+    e.Procedures("sub: p\ncall inner\nextern host,x\nend;\nsub: inner\nset a=1\nend;");
+    e.Call("p");
+    // Line by line it would cost a write each; a nested procedure's end is not the
+    // end of the host's call.
+    EXPECT_EQ(gSeenByHost, "");
+    std::string trace = console.Text();
+    EXPECT_NE(trace.find(">>>>>-- inner\n"), std::string::npos) << trace;
+    EXPECT_TRUE(trace.ends_with(">>>>>-- p\n")) << trace;
+}
+
+TEST(QuillTrace, ABoxComesAfterTheTraceThatLedToIt) {
+    Engine e;
+    ConsoleCapture console;
+    std::string seenByBox;
+    auto previous = win::SetMessageBoxPresenter([&](const win::MessageBoxRequest&) {
+        seenByBox = console.Text();
+        return win::IDOK;
+    });
+    e.Procedures("sub: p\nset a=1\nShowMessage hello\nend;");
+    e.Call("p");
+    win::SetMessageBoxPresenter(previous);
+    EXPECT_EQ(seenByBox, "p --<<<<< \nset a=1\r\nShowMessage hello\r\n");
 }
 
 TEST(QuillTrace, BaseOptionDebugNoSwitchesTracingOff) {

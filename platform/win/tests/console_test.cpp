@@ -1,16 +1,24 @@
 #include "platform/win/console.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <unistd.h>
+
+#include <string>
+
+#include "testing/pseudo_terminal.h"
+#include "testing/temp_dir.h"
 
 namespace {
 
+// The console back to its default before the terminal goes.
+class ConsoleOnTerminal : public velotest::PseudoTerminal {
+  public:
+    ConsoleOnTerminal() { win::SetConsoleStream(stream()); }
+    ~ConsoleOnTerminal() { win::ResetConsoleStream(); }
+};
+
 TEST(Console, ColoursBecomeAnsiEscapesOnATerminal) {
-    int master = -1, slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    FILE* terminal = fdopen(slave, "w");
-    win::SetConsoleStream(terminal);
+    ConsoleOnTerminal terminal;
+    ASSERT_TRUE(terminal);
     struct Case {
         WORD attribute;
         const char* escape;
@@ -23,36 +31,48 @@ TEST(Console, ColoursBecomeAnsiEscapesOnATerminal) {
         {1, "\x1b[0;34m"},
     };
     for (const auto& c : cases) {
-        win::ConsoleWrite(c.attribute, "x");
-        std::string expect = std::string(c.escape) + "x\x1b[0m";
-        std::string got(expect.size(), '\0');
-        size_t n = 0;
-        while (n < got.size()) {
-            ssize_t r = read(master, got.data() + n, got.size() - n);
-            ASSERT_GT(r, 0);
-            n += static_cast<size_t>(r);
-        }
-        EXPECT_EQ(got, expect) << c.attribute;
+        win::ConsoleWrite(c.attribute, "x\n");
+        EXPECT_EQ(terminal.Written(), std::string(c.escape) + "x\n\x1b[0m") << c.attribute;
     }
-    win::ResetConsoleStream();
-    fclose(terminal);
-    close(master);
 }
 
-TEST(Console, AFileGetsTheTextWithoutEscapes) {
-    FILE* file = tmpfile();
+TEST(Console, ATerminalGetsEachLineWhenItEnds) {
+    ConsoleOnTerminal terminal;
+    ASSERT_TRUE(terminal);
+    win::ConsoleWrite("part of ");
+    win::ConsoleWrite("a line");
+    EXPECT_EQ(terminal.Written(50), "");
+    win::ConsoleWrite("\r\n");
+    EXPECT_EQ(terminal.Written(), "part of a line\r\n");
+}
+
+TEST(Console, AFileGetsTheTextWithoutEscapesWhenItIsFlushed) {
+    velotest::TempDir dir;
+    std::string first = dir.File("first"), second = dir.File("second");
+    FILE* file = fopen(first.c_str(), "w");
     win::SetConsoleStream(file);
     EXPECT_TRUE(win::HasConsole());
     win::ConsoleWrite(12, "line");
     win::ConsoleWrite("\r\n");
-    rewind(file);
-    char buf[64] = {};
-    EXPECT_EQ(fread(buf, 1, sizeof buf, file), 6u);
-    EXPECT_STREQ(buf, "line\r\n");
+    EXPECT_EQ(velotest::ReadFile(first), "");
+    win::FlushConsole();
+    EXPECT_EQ(velotest::ReadFile(first), "line\r\n");
+    // Text written for one stream never lands in the next.
+    win::ConsoleWrite("more");
+    FILE* next = fopen(second.c_str(), "w");
+    win::SetConsoleStream(next);
+    EXPECT_EQ(velotest::ReadFile(first), "line\r\nmore");
+    win::ConsoleWrite("x");
     win::SetConsoleStream(nullptr);
     EXPECT_FALSE(win::HasConsole());
+    EXPECT_EQ(velotest::ReadFile(second), "x");
+    win::ConsoleWrite("nowhere");
+    win::FlushConsole();
     win::ResetConsoleStream();
     fclose(file);
+    fclose(next);
+    EXPECT_EQ(velotest::ReadFile(first), "line\r\nmore");
+    EXPECT_EQ(velotest::ReadFile(second), "x");
 }
 
 }  // namespace
