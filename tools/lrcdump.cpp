@@ -1,7 +1,7 @@
 // Prints a lyric file as the engine parses it: one line per timed line.
 #include <cstdio>
 
-#include "engine/core/byte_buffer.h"
+#include "engine/base/byte_buffer.h"
 #include "engine/core/engine_state.h"
 #include "engine/lyric/lrc_document.h"
 

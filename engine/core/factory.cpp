@@ -5,8 +5,8 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
-#include "engine/core/product.h"
-#include "engine/core/text_field.h"
+#include "engine/base/product.h"
+#include "engine/base/text_field.h"
 #include "platform/win/entry_guard.h"
 #include "velo/lyric_engine.h"
 

@@ -1,7 +1,7 @@
 // The one engine object of the process, with its own table of ten operations.
 #pragma once
 
-#include "engine/core/byte_buffer.h"
+#include "engine/base/byte_buffer.h"
 #include "engine/ui/lyric_dialog.h"
 #include "platform/win/types.h"
 

@@ -3,10 +3,10 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include "engine/core/byte_buffer.h"
+#include "engine/base/byte_buffer.h"
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
-#include "engine/core/text_field.h"
+#include "engine/base/text_field.h"
 #include "engine/lyric/lyric_files.h"
 #include "platform/win/files.h"
 #include "platform/win/window.h"

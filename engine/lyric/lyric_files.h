@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/core/byte_buffer.h"
+#include "engine/base/byte_buffer.h"
 #include "engine/lyric/lrc_document.h"
 
 // Reads one entry of a lyric pack into out; false when the pack can't be opened.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
-#include "engine/core/product.h"
+#include "engine/base/product.h"
 #include "engine/lyric/sync.h"
 #include "engine/settings/settings.h"
 #include "engine/ui/lyric_window_ids.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/text_field.h"
+#include "engine/base/text_field.h"
 #include "platform/win/window.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/core/byte_buffer.h"
+#include "engine/base/byte_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/core/text_field.h"
+#include "engine/base/text_field.h"
 
 #include <cstring>
 
