@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "engine/core/engine_state.h"
 #include "engine/settings/settings.h"
+#include "engine/settings/settings_state.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -35,9 +35,9 @@ void BM_LoadSettings4096Folders(benchmark::State& state) {
     SettingsFolder folder(std::to_string(kFolders));
     for (auto _ : state) {
         LoadSettings();
-        benchmark::DoNotOptimize(State().searchList.data());
+        benchmark::DoNotOptimize(settings::State().searchList.data());
     }
-    state.counters["entries"] = static_cast<double>(State().searchList.size());
+    state.counters["entries"] = static_cast<double>(settings::State().searchList.size());
 }
 BENCHMARK(BM_LoadSettings4096Folders)->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "engine/base/byte_buffer.h"
-#include "engine/core/engine_state.h"
 #include "engine/lyric/lrc_document.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +11,7 @@ int main(int argc, char** argv) {
     }
     ByteBuffer file;
     if (file.LoadFromFile(argv[1], 0, 0) <= 0) return 1;
-    LrcDocument& doc = State().doc;
+    LrcDocument doc;
     int n = ParseLrc(doc, file.Data(), file.Size());
     printf("%s: %d lines, offset %d ms\n", argv[1], n, doc.offsetMs);
     for (int i = 0; i < doc.lineCount; ++i) {

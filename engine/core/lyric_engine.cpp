@@ -3,30 +3,56 @@
 #include <new>
 
 #include "engine/core/engine_state.h"
+#include "engine/finder/finder_state.h"
 #include "engine/finder/song_change.h"
 #include "engine/lyric/lyric_files.h"
+#include "engine/lyric/lyric_state.h"
 #include "engine/lyric/sync.h"
 #include "engine/settings/settings.h"
+#include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 
 namespace {
 
-int VELO_STDCALL OnSongChanged(CLyricEngine* self, const char* path, const char* title,
+void ClearLyricView() {
+    if (CLyricEngine* e = State().engine.get()) e->lyricWindow.view().SetLyric("", -1);
+}
+
+void SetLyricCaption(const char* text) {
+    if (HWND w = State().lyricHwnd) win::SetWindowText(w, text);
+}
+
+void OnLyricWindowOpen(HWND window, bool open) {
+    EngineState& s = State();
+    if (open) {
+        s.lyricHwnd = window;
+    } else if (s.lyricHwnd == window) {
+        s.lyricHwnd = nullptr;
+    }
+}
+
+void RestartPackIndex() {
+    if (CLyricEngine* e = State().engine.get()) e->ops->StartSearchThread(e);
+}
+
+int VELO_STDCALL OnSongChanged(CLyricEngine*, const char* path, const char* title,
                                const char* artist) {
-    return SongChangedFlow(self, path, title, artist);
+    return SongChangedFlow(path, title, artist, {ClearLyricView, SetLyricCaption});
 }
 
 int VELO_STDCALL SaveDownloadedLyric(CLyricEngine*, ByteBuffer* lyric, const char* sourceName,
                                      const char* artist, const char* title) {
-    return lyric ? StoreDownloadedLyric(*lyric, sourceName, artist, title) : 0;
+    return lyric ? StoreDownloadedLyric(*lyric, settings::State().downloadDir, sourceName, artist,
+                                        title)
+                 : 0;
 }
 
 int VELO_STDCALL OnAttach(CLyricEngine* self, HMODULE engineModule, HWND, BOOL showWindow) {
     self->hostModule = engineModule;
     LoadSettings();
-    if (!State().enabled) return 0;
+    if (!settings::State().enabled) return 0;
     self->ops->StartSearchThread(self);
     if (showWindow) self->ops->OnShowWindow(self);
     return 1;
@@ -38,15 +64,14 @@ int VELO_STDCALL OnSaveSettings(CLyricEngine*) {
 }
 
 int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
-    EngineState& s = State();
-    if (!s.doc.loaded) {
+    const LrcDocument& doc = lyric::State().doc;
+    if (!doc.loaded) {
         // Without a window the caption goes nowhere.
-        if (s.lyricHwnd) win::SetWindowText(s.lyricHwnd, StatusCaption(s.doc));
+        SetLyricCaption(StatusCaption(doc));
         return 0;
     }
-    int line = LineAt(s.doc, positionMs);
-    if (self->lyricWindow.hwnd())
-        self->lyricWindow.view().SetLyric(BuildViewText(s.doc, line), line);
+    int line = LineAt(doc, positionMs);
+    if (self->lyricWindow.hwnd()) self->lyricWindow.view().SetLyric(BuildViewText(doc, line), line);
     return 0;
 }
 
@@ -94,8 +119,11 @@ bool CreateEngine() {
     std::unique_ptr<CLyricEngine> e(new (std::nothrow) CLyricEngine);
     if (!e) return false;
     e->ops = &kOps;
+    e->lyricWindow.SetOpenHook(OnLyricWindowOpen);
     s.lyricHwnd = nullptr;
     s.packIndexReady = 0;
+    finder::ClearArtistAndTitle();
+    SetPackListChangedHook(RestartPackIndex);
     s.engine = std::move(e);
     return true;
 }

@@ -25,8 +25,7 @@ struct CLyricEngineOps {
 
 struct CLyricEngine {
     const CLyricEngineOps* ops = nullptr;
-    char artist[1024] = {};
-    char title[256] = {};
+    // The current song's artist and title are the finder's (finder_state.h).
     HMODULE hostModule = nullptr;
     // Lives as long as the engine; its window is made on first need.
     CLyricDlg lyricWindow;

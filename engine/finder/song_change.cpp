@@ -4,12 +4,11 @@
 #include <unistd.h>
 
 #include "engine/base/byte_buffer.h"
-#include "engine/core/engine_state.h"
-#include "engine/core/lyric_engine.h"
 #include "engine/base/text_field.h"
+#include "engine/finder/finder_state_internal.h"
 #include "engine/lyric/lyric_files.h"
+#include "engine/lyric/lyric_state.h"
 #include "platform/win/files.h"
-#include "platform/win/window.h"
 
 namespace {
 
@@ -35,10 +34,6 @@ std::string WithExtension(const std::string& path, const char* extension) {
     return path.substr(0, dot + 1) + extension;
 }
 
-void SetCaption(const std::string& text) {
-    if (HWND w = State().lyricHwnd) win::SetWindowText(w, text.c_str());
-}
-
 }  // namespace
 
 int SameNameCandidates(const std::string& songPath, CandidateList& candidates) {
@@ -49,7 +44,7 @@ int SameNameCandidates(const std::string& songPath, CandidateList& candidates) {
         // Only a file that exists is read, so a missing one leaves no diagnostic.
         if (access(path.c_str(), R_OK) != 0) continue;
         ReadLyricFile(path, file);
-        if (ParseLrc(State().doc, file.Data(), file.Size()) > 0) {
+        if (lyric::ParseIntoCurrent(file.Data(), file.Size()) > 0) {
             candidates.push_back("000");
             candidates.push_back(path);
             ++added;
@@ -58,8 +53,9 @@ int SameNameCandidates(const std::string& songPath, CandidateList& candidates) {
     return added;
 }
 
-int SongChangedFlow(CLyricEngine* engine, const char* path, const char* title, const char* artist) {
-    EngineState& s = State();
+int SongChangedFlow(const char* path, const char* title, const char* artist,
+                    const SongChangeView& view) {
+    FinderState& s = finder::Writable();
     path = path ? path : "";
     if (SameNoCase(s.songPath, path) && title && SameNoCase(s.songTitle, title) && artist &&
         SameNoCase(s.songArtist, artist)) {
@@ -67,27 +63,23 @@ int SongChangedFlow(CLyricEngine* engine, const char* path, const char* title, c
     }
     if (title) s.songTitle = Remembered(title);
     if (artist) s.songArtist = Remembered(artist);
-    if (SameNoCase(s.songPath, path) && s.doc.loaded) return 1;
+    if (SameNoCase(s.songPath, path) && lyric::State().doc.loaded) return 1;
 
     s.songPath = path;
-    s.doc.loaded = 0;
-    s.doc.status = kLrcStatusNone;
-    s.lyricText.clear();
-    s.lyricPath.clear();
-    CopyField(engine->title, sizeof engine->title, title ? title : "");
-    CopyField(engine->artist, sizeof engine->artist, artist ? artist : "");
+    lyric::Forget();
+    CopyField(s.title, sizeof s.title, title ? title : "");
+    CopyField(s.artist, sizeof s.artist, artist ? artist : "");
     // The view would otherwise keep the last song's lines while this one has none.
-    engine->lyricWindow.view().SetLyric("", -1);
+    view.clearLyric();
 
-    s.statusText = std::string("正在播放 : ") + engine->artist + " - " + engine->title;
-    SetCaption(s.statusText);
+    s.statusText = std::string("正在播放 : ") + s.artist + " - " + s.title;
+    view.setCaption(s.statusText.c_str());
 
     CandidateList candidates;
     if (SameNameCandidates(s.songPath, candidates) > 0) {
-        s.doc.loaded = 0;
-        s.doc.status = kLrcStatusLoading;
+        lyric::MarkLoading();
         int used = LoadCandidate(candidates, 0);
-        if (s.doc.loaded) SetCaption(candidates[2 * used + 1]);
+        if (lyric::State().doc.loaded) view.setCaption(candidates[2 * used + 1].c_str());
     }
     return 1;
 }

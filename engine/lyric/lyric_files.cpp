@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "engine/core/engine_state.h"
-#include "engine/core/lyric_engine.h"
+#include "engine/lyric/lyric_state_internal.h"
 #include "platform/win/files.h"
 
 namespace {
@@ -15,8 +14,8 @@ constexpr int kMinDownloadedLyric = 100;
 // Larger files are not lyrics; reading one whole would take minutes and gigabytes.
 constexpr size_t kMaxLyricFileBytes = size_t{16} << 20;
 
-std::string DownloadPath(const std::string& fileName) {
-    return State().downloadDir + "/" + fileName;
+std::string DownloadPath(const std::string& downloadDir, const std::string& fileName) {
+    return downloadDir + "/" + fileName;
 }
 
 std::string LyricFileName(const char* artist, const char* title) {
@@ -58,7 +57,7 @@ int LoadCandidate(const CandidateList& candidates, int index) {
     if (index < 0) index = 0;
     const std::string& kind = candidates[2 * index];
     const std::string& name = candidates[2 * index + 1];
-    EngineState& s = State();
+    LyricState& s = lyric::Writable();
     ByteBuffer buffer;
     switch (kind.empty() ? '\0' : kind[0]) {
         case '0':
@@ -83,19 +82,19 @@ int LoadCandidate(const CandidateList& candidates, int index) {
     return index;
 }
 
-int LoadDownloadedLyric(ByteBuffer& buffer) {
+int LoadDownloadedLyric(ByteBuffer& buffer, const std::string& downloadDir, const char* artist,
+                        const char* title) {
     if (buffer.Size() < kMinDownloadedLyric) return 0;
-    EngineState& s = State();
+    LyricState& s = lyric::Writable();
     ParseLrc(s.doc, buffer.Data(), buffer.Size());
     if (!s.doc.loaded) return 1;
-    const CLyricEngine* e = s.engine.get();
-    std::string path = DownloadPath(LyricFileName(e ? e->artist : "", e ? e->title : ""));
+    std::string path = DownloadPath(downloadDir, LyricFileName(artist, title));
     buffer.SaveToFile(path.c_str(), 0, 0);
     return buffer.Size();
 }
 
-int StoreDownloadedLyric(ByteBuffer& lyric, const char* sourceName, const char* artist,
-                         const char* title) {
+int StoreDownloadedLyric(ByteBuffer& lyric, const std::string& downloadDir, const char* sourceName,
+                         const char* artist, const char* title) {
     if (lyric.Size() == 0) return 0;
     std::string fileName;
     if (artist && title) {
@@ -107,16 +106,16 @@ int StoreDownloadedLyric(ByteBuffer& lyric, const char* sourceName, const char* 
         fileName =
             SafeFileNamePart(slash == std::string_view::npos ? source : source.substr(slash + 1));
     }
-    std::string path = DownloadPath(fileName);
+    std::string path = DownloadPath(downloadDir, fileName);
     lyric.SaveToFile(path.c_str(), 0, 0);
-    EngineState& s = State();
+    LyricState& s = lyric::Writable();
     s.lyricPath = path;
     s.lyricText.assign(lyric.Data(), static_cast<size_t>(lyric.Size()));
     return lyric.Size();
 }
 
 int WriteOffsetBack() {
-    EngineState& s = State();
+    const LyricState& s = lyric::State();
     ByteBuffer out;
     out.Assign(s.lyricText.data(), static_cast<int>(s.lyricText.size()));
     char tag[32];

@@ -22,13 +22,15 @@ bool ReadLyricFile(const std::string& path, ByteBuffer& out);
 int LoadCandidate(const CandidateList& candidates, int index);
 
 // A lyric the user downloaded by hand: 0 when shorter than 100 bytes, the size when
-// it parsed (and was stored in the download folder), 1 when it held no timed line.
-int LoadDownloadedLyric(ByteBuffer& buffer);
+// it parsed (and was stored in downloadDir as "artist - title.lrc"), 1 when it held
+// no timed line.
+int LoadDownloadedLyric(ByteBuffer& buffer, const std::string& downloadDir, const char* artist,
+                        const char* title);
 
-// Stores an automatically downloaded lyric in the download folder as the current
-// lyric file; returns its size, 0 for an empty lyric.
-int StoreDownloadedLyric(ByteBuffer& lyric, const char* sourceName, const char* artist,
-                         const char* title);
+// Stores an automatically downloaded lyric in downloadDir as the current lyric file;
+// returns its size, 0 for an empty lyric.
+int StoreDownloadedLyric(ByteBuffer& lyric, const std::string& downloadDir, const char* sourceName,
+                         const char* artist, const char* title);
 
 // Replaces the current lyric file with its text, CR LF and the offset tag;
 // returns the bytes written, -1 when the file could not be written.

@@ -1,7 +1,7 @@
 #include "engine/lyric/sync.h"
 
-#include "engine/core/engine_state.h"
 #include "engine/lyric/lyric_files.h"
+#include "engine/lyric/lyric_state_internal.h"
 
 namespace {
 // Shorter texts are not worth a timing: they come from no real lyric file.
@@ -31,8 +31,14 @@ void ShiftEarlier(LrcDocument& doc) {
 void ShiftLater(LrcDocument& doc) {
     ShiftOffset(doc, kHalfSecondMs);
 }
+void ShiftCurrentEarlier() {
+    ShiftEarlier(lyric::Writable().doc);
+}
+void ShiftCurrentLater() {
+    ShiftLater(lyric::Writable().doc);
+}
 
 int StoreTiming() {
-    if (State().lyricText.size() <= kMinStorableText) return 0;
+    if (lyric::State().lyricText.size() <= kMinStorableText) return 0;
     return WriteOffsetBack();
 }

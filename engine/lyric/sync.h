@@ -20,6 +20,9 @@ void ShiftEarlier(LrcDocument& doc);
 // "-" and the command "减半秒": half a second later.
 // Neither moves the offset past the ends of the int range.
 void ShiftLater(LrcDocument& doc);
+// The same on the current lyric.
+void ShiftCurrentEarlier();
+void ShiftCurrentLater();
 
 // Stores the current offset in the current lyric file when its text is longer than
 // 100 bytes; returns the bytes written, 0 when nothing was stored, -1 on failure.

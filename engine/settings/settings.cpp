@@ -7,8 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/engine_state.h"
-#include "engine/core/lyric_engine.h"
+#include "engine/settings/settings_state_internal.h"
 #include "platform/win/codepage.h"
 #include "platform/win/message_box.h"
 #include "platform/win/profile.h"
@@ -53,8 +52,10 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
     return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
+PackListChanged gPackListChanged = nullptr;
+
 void RestartPackIndex() {
-    if (CLyricEngine* e = State().engine.get()) e->ops->StartSearchThread(e);
+    if (gPackListChanged) gPackListChanged();
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ void LoadSettings() {
     auto readInt = [&](const char* key, int fallback) {
         return static_cast<int>(file.GetInt(kSettingsSection, key, fallback));
     };
-    EngineState& s = State();
+    SettingsState& s = settings::Writable();
     s.enabled = readInt(kKeyEnabled, s.enabled);
     s.autoDownload = readInt(kKeyAutoDownload, s.autoDownload);
     std::string face =
@@ -88,7 +89,7 @@ void SaveSettings() {
     auto write = [&](const char* key, const std::string& value) {
         file.Set(kSettingsSection, key, value.c_str());
     };
-    EngineState& s = State();
+    SettingsState& s = settings::Writable();
     write(kKeyEnabled, std::to_string(s.enabled));
     write(kKeyAutoDownload, std::to_string(s.autoDownload));
     write(kKeyFontFace, s.fontFace);
@@ -104,13 +105,21 @@ void SaveSettings() {
     file.Save();
 }
 
+void SetPackListChangedHook(PackListChanged hook) {
+    gPackListChanged = hook;
+}
+
+void SetAutoDownload(int on) {
+    settings::Writable().autoDownload = on;
+}
+
 void ChooseDownloadFolder(const std::string& folder) {
-    State().downloadDir = folder;
+    settings::Writable().downloadDir = folder;
     AddLyricFolder(folder);
 }
 
 void AddLyricFolder(const std::string& folder) {
-    State().searchList.push_back(kFolderKind + folder);
+    settings::Writable().searchList.push_back(kFolderKind + folder);
 }
 
 bool AddLyricPack(HWND owner, const std::string& path) {
@@ -123,13 +132,13 @@ bool AddLyricPack(HWND owner, const std::string& path) {
         win::MessageBox(owner, "请选择ZIP/RAR文件", "提示", win::MB_OK);
         return false;
     }
-    State().searchList.push_back(entry);
+    settings::Writable().searchList.push_back(entry);
     RestartPackIndex();
     return true;
 }
 
 bool DeleteSearchEntry(const std::string& entry) {
-    auto& list = State().searchList;
+    auto& list = settings::Writable().searchList;
     auto it = std::find(list.begin(), list.end(), entry);
     if (it == list.end()) return false;
     list.erase(it);

@@ -12,6 +12,11 @@ inline constexpr const char* kSettingsSection = "Velo 歌词同步显示";
 void LoadSettings();
 void SaveSettings();
 
+// Called when a pack joins or leaves the search list, so that whoever keeps the pack
+// index (the roof, until the packs arrive) rebuilds it; null calls nothing.
+using PackListChanged = void (*)();
+void SetPackListChangedHook(PackListChanged hook);
+
 // The settings panel's operations; each changes the settings in memory at once.
 // A newly chosen download folder; the old one's entry stays as an ordinary folder.
 void ChooseDownloadFolder(const std::string& folder);
@@ -21,3 +26,5 @@ void AddLyricFolder(const std::string& folder);
 bool AddLyricPack(HWND owner, const std::string& path);
 // Removes the first entry equal to entry; false when there is none.
 bool DeleteSearchEntry(const std::string& entry);
+// The panel's "download automatically" box.
+void SetAutoDownload(int on);

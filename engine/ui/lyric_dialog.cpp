@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "engine/core/engine_state.h"
 #include "engine/base/product.h"
 #include "engine/lyric/sync.h"
 #include "engine/settings/settings.h"
+#include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "engine/ui/presentation.h"
 #include "platform/win/message_queue.h"
@@ -71,7 +71,7 @@ CLyricDlg::~CLyricDlg() {
 
 void CLyricDlg::Forget() {
     DetachPresentation(hwnd_);
-    if (State().lyricHwnd == hwnd_) State().lyricHwnd = nullptr;
+    if (openHook_) openHook_(hwnd_, false);
     view_.Detach();
     hwnd_ = nullptr;
 }
@@ -105,8 +105,8 @@ HWND CLyricDlg::Create() {
 }
 
 void CLyricDlg::InitDialog() {
-    EngineState& s = State();
-    s.lyricHwnd = hwnd_;
+    const SettingsState& s = settings::State();
+    if (openHook_) openHook_(hwnd_, true);
     win::SetDlgItemText(hwnd_, kIdDownloadDirEdit, s.downloadDir.c_str());
     FillSearchListBox();
     Collapse();
@@ -121,7 +121,7 @@ void CLyricDlg::InitDialog() {
 void CLyricDlg::FillSearchListBox() {
     HWND list = win::GetDlgItem(hwnd_, kIdSearchList);
     win::SendMessage(list, win::LB_RESETCONTENT, 0, 0);
-    for (const std::string& entry : State().searchList) {
+    for (const std::string& entry : settings::State().searchList) {
         win::SendMessage(list, win::LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
     }
 }
@@ -144,13 +144,12 @@ void CLyricDlg::Expand() {
 }
 
 void CLyricDlg::OnCommand(int id) {
-    EngineState& s = State();
     switch (id) {
         case kIdHalfSecondEarlier:
-            ShiftEarlier(s.doc);
+            ShiftCurrentEarlier();
             break;
         case kIdHalfSecondLater:
-            ShiftLater(s.doc);
+            ShiftCurrentLater();
             break;
         case kIdStoreTiming:
             StoreTiming();
@@ -163,8 +162,8 @@ void CLyricDlg::OnCommand(int id) {
             Expand();
             break;
         case kIdAutoDownload:
-            s.autoDownload = win::SendDlgItemMessage(hwnd_, kIdAutoDownload, win::BM_GETCHECK, 0,
-                                                     0) == win::BST_CHECKED;
+            SetAutoDownload(win::SendDlgItemMessage(hwnd_, kIdAutoDownload, win::BM_GETCHECK, 0,
+                                                    0) == win::BST_CHECKED);
             break;
         default:
             break;
@@ -174,7 +173,7 @@ void CLyricDlg::OnCommand(int id) {
 void CLyricDlg::OnClose() {
     SaveSettings();
     win::ShowWindow(hwnd_, win::SW_HIDE);
-    State().lyricHwnd = nullptr;
+    if (openHook_) openHook_(hwnd_, false);
 }
 
 LRESULT CLyricDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,10 @@
 #include "engine/ui/lyric_view.h"
 #include "platform/win/types.h"
 
+// Told with true when the window opens (its dialog initialises) and with false when it
+// closes or goes: the roof keeps the handle of the open lyric window.
+using LyricWindowOpenHook = void (*)(HWND window, bool open);
+
 class CLyricDlg {
   public:
     CLyricDlg() = default;
@@ -15,8 +19,9 @@ class CLyricDlg {
     CLyricDlg(const CLyricDlg&) = delete;
     CLyricDlg& operator=(const CLyricDlg&) = delete;
 
-    // Creates the window (hidden, collapsed) with its controls; EngineState.lyricHwnd
-    // becomes it. Returns the window, null when it could not be made.
+    void SetOpenHook(LyricWindowOpenHook hook) { openHook_ = hook; }
+    // Creates the window (hidden, collapsed) with its controls, telling the open hook.
+    // Returns the window, null when it could not be made.
     HWND Create();
     HWND hwnd() const { return hwnd_; }
     CLyricView& view() { return view_; }
@@ -33,9 +38,10 @@ class CLyricDlg {
     void OnCommand(int id);
     void OnClose();
     void ResizeToBottomOf(int controlId);
-    // Lets go of the window: presentation, engine state and view no longer name it.
+    // Lets go of the window: presentation, open hook and view no longer name it.
     void Forget();
 
     HWND hwnd_ = nullptr;
     CLyricView view_;
+    LyricWindowOpenHook openHook_ = nullptr;
 };

@@ -11,8 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/core/engine_state.h"
-#include "engine/core/lyric_engine.h"
+#include "engine/lyric/lyric_state_internal.h"
 #include "testing/temp_dir.h"
 #include "testing/time_limit.h"
 
@@ -22,13 +21,7 @@ using velotest::ReadFile;
 
 class LyricFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        State().downloadDir = dir_.path().string();
-        State().lyricText.clear();
-        State().lyricPath.clear();
-        State().doc = LrcDocument{};
-    }
-    void TearDown() override { DestroyEngine(); }
+    void SetUp() override { lyric::ResetState(); }
 
     ByteBuffer Buffer(const std::string& bytes) {
         ByteBuffer b;
@@ -50,11 +43,11 @@ TEST_F(LyricFiles, LoadCandidateTakesLastPairWhenIndexBeyondAndKeepsFileBytes) {
     std::string b = dir_.Write("b.lrc", gbk);
     CandidateList list = {"000", a, "000", b};
     EXPECT_EQ(LoadCandidate(list, 5), 1);
-    EXPECT_STREQ(State().doc.lines[0].text, "歌词");
-    EXPECT_EQ(State().lyricText, gbk);  // the file's own bytes, not the decoded text
-    EXPECT_EQ(State().lyricPath, b);
+    EXPECT_STREQ(lyric::State().doc.lines[0].text, "歌词");
+    EXPECT_EQ(lyric::State().lyricText, gbk);  // the file's own bytes, not the decoded text
+    EXPECT_EQ(lyric::State().lyricPath, b);
     EXPECT_EQ(LoadCandidate(list, 0), 0);
-    EXPECT_STREQ(State().doc.lines[0].text, "from a");
+    EXPECT_STREQ(lyric::State().doc.lines[0].text, "from a");
     EXPECT_EQ(LoadCandidate(list, -3), 0);  // a negative index takes the first pair
 }
 
@@ -67,10 +60,10 @@ TEST_F(LyricFiles, LoadCandidateWithoutAPairOrWithBadFiles) {
     EXPECT_EQ(LoadCandidate({"000", dir_.File("missing.lrc"), "000", none}, 0), 0);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("missing.lrc Error,"),
               std::string::npos);
-    EXPECT_EQ(State().doc.status, kLrcStatusFailed);
+    EXPECT_EQ(lyric::State().doc.status, kLrcStatusFailed);
     EXPECT_EQ(LoadCandidate({"000", none}, 0), 0);
-    EXPECT_EQ(State().doc.loaded, 0);
-    EXPECT_TRUE(State().lyricPath.empty());
+    EXPECT_EQ(lyric::State().doc.loaded, 0);
+    EXPECT_TRUE(lyric::State().lyricPath.empty());
 }
 
 bool FakeZip(const std::string& pack, const std::string& entry, ByteBuffer& out) {
@@ -82,66 +75,69 @@ bool FakeZip(const std::string& pack, const std::string& entry, ByteBuffer& out)
 TEST_F(LyricFiles, PackCandidatesGoThroughTheRegisteredReaderAndKeepLyricPath) {
     SetPackEntryReaders(nullptr, nullptr);
     EXPECT_EQ(LoadCandidate({"z00/packs/x.zip", "song.lrc"}, 0), 0);
-    EXPECT_EQ(State().doc.loaded, 0);
+    EXPECT_EQ(lyric::State().doc.loaded, 0);
     SetPackEntryReaders(FakeZip, nullptr);
     EXPECT_EQ(LoadCandidate({"z00/packs/x.zip", "song.lrc"}, 0), 0);
-    EXPECT_EQ(State().doc.loaded, 1);
-    EXPECT_STREQ(State().doc.lines[0].text, "song.lrc");
-    EXPECT_TRUE(State().lyricPath.empty());  // pack lyrics can't have their timing saved
+    EXPECT_EQ(lyric::State().doc.loaded, 1);
+    EXPECT_STREQ(lyric::State().doc.lines[0].text, "song.lrc");
+    EXPECT_TRUE(lyric::State().lyricPath.empty());  // pack lyrics can't have their timing saved
     SetPackEntryReaders(nullptr, nullptr);
 }
 
 TEST_F(LyricFiles, DownloadedLyricByHandIsParsedAndStoredUnderArtistAndTitle) {
-    ASSERT_TRUE(CreateEngine());
-    strcpy(State().engine->artist, "AC/DC");
-    strcpy(State().engine->title, "..");
+    const std::string folder = dir_.path().string();
+    auto load = [&](ByteBuffer& b) { return LoadDownloadedLyric(b, folder, "AC/DC", ".."); };
 
     ByteBuffer shortOne = Buffer(std::string(99, 'x'));
-    ParseLrc(State().doc, "[00:01.00]keep", 14);
-    EXPECT_EQ(LoadDownloadedLyric(shortOne), 0);
-    EXPECT_STREQ(State().doc.lines[0].text, "keep");
+    lyric::ParseIntoCurrent("[00:01.00]keep", 14);
+    EXPECT_EQ(load(shortOne), 0);
+    EXPECT_STREQ(lyric::State().doc.lines[0].text, "keep");
 
     ByteBuffer noTags = Buffer(std::string(120, 'x'));
-    EXPECT_EQ(LoadDownloadedLyric(noTags), 1);
-    EXPECT_EQ(State().doc.status, kLrcStatusFailed);
+    EXPECT_EQ(load(noTags), 1);
+    EXPECT_EQ(lyric::State().doc.status, kLrcStatusFailed);
 
     std::string lyric = LongLyric("hello");
     ByteBuffer good = Buffer(lyric);
-    EXPECT_EQ(LoadDownloadedLyric(good), static_cast<int>(lyric.size()));
+    EXPECT_EQ(load(good), static_cast<int>(lyric.size()));
     // The separator in the artist must not lead out of the download folder.
     EXPECT_EQ(ReadFile(dir_.File("AC_DC - _.lrc")), lyric);
-    EXPECT_TRUE(State().lyricPath.empty());
+    EXPECT_TRUE(lyric::State().lyricPath.empty());
 }
 
 TEST_F(LyricFiles, StoredDownloadBecomesTheCurrentLyricFile) {
+    const std::string folder = dir_.path().string();
+    auto store = [&](ByteBuffer& b, const char* source, const char* artist, const char* title) {
+        return StoreDownloadedLyric(b, folder, source, artist, title);
+    };
     ByteBuffer empty;
-    EXPECT_EQ(StoreDownloadedLyric(empty, "x", "a", "t"), 0);
+    EXPECT_EQ(store(empty, "x", "a", "t"), 0);
 
     ByteBuffer lyric = Buffer("[00:01.00]x");
-    EXPECT_EQ(StoreDownloadedLyric(lyric, "http://h/lrc/src.lrc", "", ""), 11);
-    EXPECT_EQ(State().lyricPath, dir_.File(" - .lrc"));
-    EXPECT_EQ(StoreDownloadedLyric(lyric, "http://h/lrc/src.lrc", nullptr, "t"), 11);
-    EXPECT_EQ(State().lyricPath, dir_.File("src.lrc"));
-    EXPECT_EQ(StoreDownloadedLyric(lyric, "../../escape\\x.lrc", "../..", "a/b"), 11);
-    EXPECT_EQ(State().lyricPath, dir_.File(".._.. - a_b.lrc"));
-    EXPECT_EQ(ReadFile(State().lyricPath), "[00:01.00]x");
-    EXPECT_EQ(State().lyricText, "[00:01.00]x");
+    EXPECT_EQ(store(lyric, "http://h/lrc/src.lrc", "", ""), 11);
+    EXPECT_EQ(lyric::State().lyricPath, dir_.File(" - .lrc"));
+    EXPECT_EQ(store(lyric, "http://h/lrc/src.lrc", nullptr, "t"), 11);
+    EXPECT_EQ(lyric::State().lyricPath, dir_.File("src.lrc"));
+    EXPECT_EQ(store(lyric, "../../escape\\x.lrc", "../..", "a/b"), 11);
+    EXPECT_EQ(lyric::State().lyricPath, dir_.File(".._.. - a_b.lrc"));
+    EXPECT_EQ(ReadFile(lyric::State().lyricPath), "[00:01.00]x");
+    EXPECT_EQ(lyric::State().lyricText, "[00:01.00]x");
 }
 
 TEST_F(LyricFiles, OffsetWriteBackRoundTripKeepsEncodingAndReplacesItsOwnLine) {
     std::string gbk = "[00:01.00]\xB8\xE8\xB4\xCA\r\n[00:02.00]b";
     std::string path = dir_.Write("song.lrc", gbk);
     ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
-    State().doc.offsetMs = 500;
+    lyric::Writable().doc.offsetMs = 500;
     EXPECT_EQ(WriteOffsetBack(), static_cast<int>((gbk + "\r\n[offset:500]").size()));
     EXPECT_EQ(ReadFile(path), gbk + "\r\n[offset:500]");
-    State().doc.offsetMs = -1000;
+    lyric::Writable().doc.offsetMs = -1000;
     WriteOffsetBack();
     EXPECT_EQ(ReadFile(path), gbk + "\r\n[offset:-1000]");
 
     ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
-    EXPECT_EQ(State().doc.offsetMs, -1000);
-    EXPECT_STREQ(State().doc.lines[0].text, "歌词");
+    EXPECT_EQ(lyric::State().doc.offsetMs, -1000);
+    EXPECT_STREQ(lyric::State().doc.lines[0].text, "歌词");
 }
 
 TEST_F(LyricFiles, AFailedOffsetWriteBackLeavesTheLyricWholeAndSaysSo) {
@@ -150,7 +146,7 @@ TEST_F(LyricFiles, AFailedOffsetWriteBackLeavesTheLyricWholeAndSaysSo) {
         lyric += "[00:10.00]more filler to make a lyric of three kilobytes\n";
     std::string path = dir_.Write("song.lrc", lyric);
     ASSERT_EQ(LoadCandidate({"000", path}, 0), 0);
-    State().doc.offsetMs = 500;
+    lyric::Writable().doc.offsetMs = 500;
     // A file-size limit below the lyric's size stands in for a full disk or a quota.
     int result = velotest::RunWithin(5, [] {
         signal(SIGXFSZ, SIG_IGN);
@@ -187,7 +183,7 @@ TEST_F(LyricFiles, OnlyRegularFilesUpTo16MiBAreLoadedAsLyrics) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), " " + path + " Error," + reason + "\n");
     }
     EXPECT_EQ(LoadCandidate({"000", fits}, 0), 0);
-    EXPECT_STREQ(State().doc.lines[0].text, "fits");
+    EXPECT_STREQ(lyric::State().doc.lines[0].text, "fits");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/engine_state.h"
+#include "engine/settings/settings_state_internal.h"
 #include "platform/win/message_box.h"
 #include "testing/temp_dir.h"
 
@@ -24,12 +24,7 @@ class Settings : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("VELO_WINDIR", dir_.path().c_str(), 1);
-        EngineState& s = State();
-        s.enabled = 1;
-        s.autoDownload = 0;
-        s.fontFace = "华文中宋";
-        s.downloadDir = "./";
-        s.searchList.clear();
+        settings::ResetState();
     }
     std::string Ini() const { return ReadFile(dir_.File("winamp.ini")); }
     void WriteIni(const std::string& body) { dir_.Write("winamp.ini", body); }
@@ -39,11 +34,11 @@ class Settings : public ::testing::Test {
 
 TEST_F(Settings, MissingFileGivesDefaultsAndIsNotCreatedByReading) {
     LoadSettings();
-    EXPECT_EQ(State().enabled, 1);
-    EXPECT_EQ(State().autoDownload, 0);
-    EXPECT_EQ(State().fontFace, "华文中宋");
-    EXPECT_EQ(State().downloadDir, "./");
-    EXPECT_EQ(State().searchList, List{"000./"});
+    EXPECT_EQ(settings::State().enabled, 1);
+    EXPECT_EQ(settings::State().autoDownload, 0);
+    EXPECT_EQ(settings::State().fontFace, "华文中宋");
+    EXPECT_EQ(settings::State().downloadDir, "./");
+    EXPECT_EQ(settings::State().searchList, List{"000./"});
     EXPECT_EQ(Ini(), "");
 }
 
@@ -53,8 +48,9 @@ TEST_F(Settings, SearchListIsRebuiltAndSavedWithConsecutiveNumbers) {
         "GC_PATH1=000D:\\lrc\nGC_PATH2=  z00D:\\p.zip  \nGC_PATH3=000\nGC_PATH4=r00/x.rar\n"
         "GC_PATH9=stale\n");
     LoadSettings();
-    EXPECT_EQ(State().enabled, 0);
-    EXPECT_EQ(State().searchList, (List{"000./", "000D:\\lrc", "z00D:\\p.zip", "r00/x.rar"}));
+    EXPECT_EQ(settings::State().enabled, 0);
+    EXPECT_EQ(settings::State().searchList,
+              (List{"000./", "000D:\\lrc", "z00D:\\p.zip", "r00/x.rar"}));
 
     ASSERT_TRUE(DeleteSearchEntry("z00D:\\p.zip"));
     EXPECT_FALSE(DeleteSearchEntry("z00D:\\p.zip"));
@@ -76,21 +72,21 @@ TEST_F(Settings, NewDownloadFolderKeepsTheOldOneAsAnOrdinaryFolder) {
     ChooseDownloadFolder("/music/dl");
     SaveSettings();
     LoadSettings();
-    EXPECT_EQ(State().downloadDir, "/music/dl");
-    EXPECT_EQ(State().searchList, (List{"000/music/dl", "000./"}));
+    EXPECT_EQ(settings::State().downloadDir, "/music/dl");
+    EXPECT_EQ(settings::State().searchList, (List{"000/music/dl", "000./"}));
 }
 
 TEST_F(Settings, EmptyDownloadFolderIsSavedAsTheEngineFolder) {
-    State().downloadDir = "";
+    settings::Writable().downloadDir = "";
     SaveSettings();
     EXPECT_NE(Ini().find("DOWNLOAD_PATH=./\n"), std::string::npos);
-    EXPECT_EQ(State().downloadDir, "./");
+    EXPECT_EQ(settings::State().downloadDir, "./");
 }
 
 TEST_F(Settings, LongFontFaceIsCutToItsFieldOnACharacterBoundary) {
     WriteIni("[Velo 歌词同步显示]\nGC_SHOWFONTFACE=一二三四五六七八九十一二三四五六七八\n");
     LoadSettings();
-    EXPECT_EQ(State().fontFace, "一二三四五六七八九十");  // 30 of at most 31 bytes
+    EXPECT_EQ(settings::State().fontFace, "一二三四五六七八九十");  // 30 of at most 31 bytes
 }
 
 TEST_F(Settings, PacksAreAddedByTheirEndingOrRefusedWithAMessage) {
@@ -105,7 +101,7 @@ TEST_F(Settings, PacksAreAddedByTheirEndingOrRefusedWithAMessage) {
     EXPECT_TRUE(AddLyricPack(nullptr, "/p/z.rar"));
     EXPECT_FALSE(AddLyricPack(nullptr, "/p/x.7z"));
     AddLyricFolder("/lyrics");
-    EXPECT_EQ(State().searchList,
+    EXPECT_EQ(settings::State().searchList,
               (List{"000./", "r00/p/x.EXE", "z00/p/y.Zip", "r00/p/z.rar", "000/lyrics"}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "请选择ZIP/RAR文件");
@@ -125,8 +121,8 @@ TEST_F(Settings, PathsUpToTheSystemLimitSurviveALoadAndASave) {
              "\n");
     LoadSettings();
     // Compared as truth values: a message with these paths would fill the screen.
-    EXPECT_TRUE(State().downloadDir == folder) << State().downloadDir.size();
-    EXPECT_TRUE((State().searchList == List{"000" + folder, pack}));
+    EXPECT_TRUE(settings::State().downloadDir == folder) << settings::State().downloadDir.size();
+    EXPECT_TRUE((settings::State().searchList == List{"000" + folder, pack}));
     SaveSettings();
     std::string ini = Ini();
     EXPECT_NE(ini.find("\nDOWNLOAD_PATH=" + folder + "\n"), std::string::npos);
@@ -142,7 +138,7 @@ TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
         return list;
     };
     const List a = listOf('a', 30), b = listOf('b', 20);
-    State().searchList = a;
+    settings::Writable().searchList = a;
     SaveSettings();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     std::vector<pid_t> children;
@@ -150,7 +146,7 @@ TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            State().searchList = *list;
+            settings::Writable().searchList = *list;
             while (std::chrono::steady_clock::now() < until) SaveSettings();
             _exit(0);
         }
@@ -160,7 +156,7 @@ TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
     int mixed = 0;
     while (std::chrono::steady_clock::now() < until) {
         LoadSettings();
-        if (State().searchList != a && State().searchList != b) ++mixed;
+        if (settings::State().searchList != a && settings::State().searchList != b) ++mixed;
     }
     for (pid_t pid : children) {
         int status = 0;
@@ -169,7 +165,7 @@ TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
     }
     EXPECT_EQ(mixed, 0);
     LoadSettings();
-    EXPECT_TRUE(State().searchList == a || State().searchList == b) << Ini();
+    EXPECT_TRUE(settings::State().searchList == a || settings::State().searchList == b) << Ini();
 }
 
 }  // namespace

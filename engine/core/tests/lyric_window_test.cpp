@@ -8,6 +8,10 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
+#include "engine/finder/finder_state.h"
+#include "engine/lyric/lyric_state.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -20,6 +24,9 @@ class LyricWindow : public ::testing::Test {
     void SetUp() override {
         setenv("VELO_WINDIR", dir_.path().c_str(), 1);
         setenv("VELO_VIEW", "none", 1);
+        settings::ResetState();
+        lyric::ResetState();
+        finder::ResetState();
         ASSERT_TRUE(CreateEngine());
         e_ = State().engine.get();
     }
@@ -85,7 +92,18 @@ TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
     EXPECT_EQ(e_->ops->OnAttach(e_, nullptr, nullptr, 1), 0);
     EXPECT_EQ(State().lyricHwnd, nullptr);
     EXPECT_EQ(State().packIndexReady, 0);
-    State().enabled = 1;
+}
+
+// The settings room tells the roof through its hook; packs are the only entries that count.
+TEST_F(LyricWindow, AddingOrRemovingAPackRebuildsThePackIndex) {
+    State().packIndexReady = 0;
+    AddLyricFolder("/lyrics");
+    EXPECT_EQ(State().packIndexReady, 0);
+    ASSERT_TRUE(AddLyricPack(nullptr, "/p/x.zip"));
+    EXPECT_EQ(State().packIndexReady, 1);
+    State().packIndexReady = 0;
+    ASSERT_TRUE(DeleteSearchEntry("z00/p/x.zip"));
+    EXPECT_EQ(State().packIndexReady, 1);
 }
 
 TEST_F(LyricWindow, DestroyedOnAnotherThreadTheWindowLetsGoOfTheDialog) {

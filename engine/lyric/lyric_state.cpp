@@ -1,0 +1,38 @@
+#include "engine/lyric/lyric_state.h"
+
+#include "engine/lyric/lyric_state_internal.h"
+
+namespace lyric {
+
+LyricState& Writable() {
+    static LyricState state;
+    return state;
+}
+
+const LyricState& State() {
+    return Writable();
+}
+
+void ResetState() {
+    Writable() = LyricState{};
+}
+
+void Forget() {
+    LyricState& s = Writable();
+    s.doc.loaded = 0;
+    s.doc.status = kLrcStatusNone;
+    s.lyricText.clear();
+    s.lyricPath.clear();
+}
+
+void MarkLoading() {
+    LyricState& s = Writable();
+    s.doc.loaded = 0;
+    s.doc.status = kLrcStatusLoading;
+}
+
+int ParseIntoCurrent(const char* text, int length) {
+    return ParseLrc(Writable().doc, text, length);
+}
+
+}  // namespace lyric

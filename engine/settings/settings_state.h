@@ -1,0 +1,26 @@
+// The settings as the settings subsystem holds them: other rooms read them here and
+// change them only through the operations of settings.h.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SettingsState {
+    int enabled = 1;
+    int autoDownload = 0;
+    std::string fontFace = "华文中宋";
+    std::string downloadDir = "./";
+    // Entries "000"/"1.." + folder, "z00" + ZIP pack, "r00" + RAR pack; the first is
+    // always "000" + downloadDir.
+    std::vector<std::string> searchList;
+    std::string lastBrowseDir;
+    std::string helpUrl = "https://velo-lyrics.example/help";
+};
+
+namespace settings {
+
+const SettingsState& State();
+// Back to the defaults of a fresh process; tests start from them.
+void ResetState();
+
+}  // namespace settings
