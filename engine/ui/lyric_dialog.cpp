@@ -115,7 +115,7 @@ void CLyricDlg::InitDialog() {
                             s.autoDownload ? win::BST_CHECKED : win::BST_UNCHECKED, 0);
     std::string caption = std::string(kProductName) + " " + kProductVersion;
     win::SetWindowText(hwnd_, caption.c_str());
-    AttachPresentation(hwnd_, view_.hwnd());
+    AttachPresentation(hwnd_, view_);
 }
 
 void CLyricDlg::FillSearchListBox() {

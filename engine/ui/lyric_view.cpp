@@ -1,5 +1,6 @@
 #include "engine/ui/lyric_view.h"
 
+#include "engine/lyric/lyric_state.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "platform/win/window.h"
 
@@ -7,7 +8,7 @@ void CLyricView::RegisterWindowClass() {
     static bool registered = false;
     if (registered) return;
     win::WNDCLASS wc{};
-    wc.lpfnWndProc = win::DefWindowProc;
+    wc.lpfnWndProc = WindowProc;
     wc.lpszClassName = kLyricViewClass;
     registered = win::RegisterClass(&wc) != 0;
 }
@@ -17,7 +18,25 @@ HWND CLyricView::Create(HWND parent, int x, int y, int width, int height) {
     hwnd_ = win::CreateWindowEx(
         0, kLyricViewClass, "", win::WS_CHILD | win::WS_VISIBLE, x, y, width, height, parent,
         reinterpret_cast<HMENU>(static_cast<intptr_t>(kIdLyricView)), nullptr, nullptr);
+    if (hwnd_) win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     return hwnd_;
+}
+
+void CLyricView::Detach() {
+    if (hwnd_) win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, 0);
+    hwnd_ = nullptr;
+}
+
+LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<CLyricView*>(win::GetWindowLongPtr(hwnd, win::GWLP_USERDATA));
+    if (self && self->hwnd_ == hwnd) {
+        if (msg == VELO_VM_GETCURRENTLINE) return self->line_;
+        if (msg == VELO_VM_GETLINECOUNT) {
+            const LrcDocument& doc = lyric::State().doc;
+            return doc.loaded ? doc.lineCount : 0;
+        }
+    }
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
 void CLyricView::SetLyric(const std::string& text, int line) {

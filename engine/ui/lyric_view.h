@@ -1,6 +1,7 @@
 // The lyric view (child 1019 of the lyric window): it holds the view text and the
-// current line, and makes the text its window text so that any presentation (and
-// any automation tool) reads what it shows.
+// current line, and makes the text its window text so that any automation tool reads
+// what it shows. It answers VELO_VM_GETCURRENTLINE and VELO_VM_GETLINECOUNT, so that
+// presentations learn the line without parsing that text.
 #pragma once
 
 #include <string>
@@ -13,7 +14,8 @@ class CLyricView {
 
     HWND Create(HWND parent, int x, int y, int width, int height);
     HWND hwnd() const { return hwnd_; }
-    void Detach() { hwnd_ = nullptr; }
+    // Lets go of the window, which no longer reaches this object.
+    void Detach();
 
     // Stores both and repaints at once.
     void SetLyric(const std::string& text, int line);
@@ -21,6 +23,8 @@ class CLyricView {
     int line() const { return line_; }
 
   private:
+    static LRESULT VELO_STDCALL WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
     HWND hwnd_ = nullptr;
     std::string text_;
     int line_ = -1;

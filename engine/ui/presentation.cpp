@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "engine/lyric/lyric_state.h"
 #include "engine/ui/terminal_view.h"
 #include "platform/win/window_backend.h"
 
@@ -24,14 +25,15 @@ void OnWindowChange(void*, HWND hwnd, win::WindowChange change) {
 
 }  // namespace
 
-void AttachPresentation(HWND dialog, HWND view) {
+void AttachPresentation(HWND dialog, const CLyricView& view) {
     const char* choice = getenv("VELO_VIEW");
     if (choice && strcmp(choice, "none") == 0) return;
     // A call of the observer still running elsewhere may be using the terminal view.
     if (gTerminal) win::SetWindowObserver(nullptr, nullptr);
     gDialog = dialog;
-    gView = view;
-    gTerminal = std::make_unique<TerminalView>(dialog, view, stdout, isatty(STDOUT_FILENO) != 0);
+    gView = view.hwnd();
+    gTerminal = std::make_unique<TerminalView>(dialog, view, lyric::State().doc, stdout,
+                                               isatty(STDOUT_FILENO) != 0);
     win::SetWindowObserver(OnWindowChange, nullptr);
 }
 

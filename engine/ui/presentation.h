@@ -2,7 +2,9 @@
 // default without a display), "none" (tools that read the window themselves).
 #pragma once
 
+#include "engine/ui/lyric_view.h"
 #include "platform/win/types.h"
 
-void AttachPresentation(HWND dialog, HWND view);
+// The view must outlive the presentation: DetachPresentation comes first.
+void AttachPresentation(HWND dialog, const CLyricView& view);
 void DetachPresentation(HWND dialog);

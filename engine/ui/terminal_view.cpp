@@ -2,26 +2,16 @@
 
 #include <sys/ioctl.h>
 
-#include <sstream>
 #include <string_view>
-#include <vector>
 
 #include "engine/base/text_field.h"
 #include "platform/win/window.h"
 
 namespace {
-constexpr const char* kMark = "*> ";
 constexpr const char* kBold = "\x1b[1m";
 constexpr const char* kHighlight = "\x1b[1;33m";
 constexpr const char* kDim = "\x1b[2m";
 constexpr const char* kReset = "\x1b[0m";
-
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // Captions and lyrics come from files and the network; a control character in them
 // would drive the terminal (clear it, move the cursor, recolour), so it shows as U+FFFD.
@@ -62,54 +52,51 @@ std::string TrimTrailingBlanks(std::string s) {
 }
 }  // namespace
 
-std::string CurrentLineOf(const std::string& viewText) {
-    for (const std::string& line : SplitLines(viewText)) {
-        if (line.rfind(kMark, 0) == 0) return TrimTrailingBlanks(line.substr(3));
-    }
-    return {};
+ShownLines LinesAround(const LrcDocument& doc, int line) {
+    ShownLines shown;
+    if (line < 0 || line >= doc.lineCount) return shown;
+    shown.any = true;
+    if (line > 0) shown.previous = doc.lines[line - 1].text;
+    shown.current = TrimTrailingBlanks(doc.lines[line].text);
+    if (line + 1 < doc.lineCount) shown.next = doc.lines[line + 1].text;
+    return shown;
 }
 
-TerminalView::TerminalView(HWND dialog, HWND view, FILE* out, bool inPlace)
-    : dialog_(dialog), view_(view), out_(out), inPlace_(inPlace) {}
+TerminalView::TerminalView(HWND dialog, const CLyricView& view, const LrcDocument& doc, FILE* out,
+                           bool inPlace)
+    : dialog_(dialog), view_(view), doc_(doc), out_(out), inPlace_(inPlace) {}
 
 void TerminalView::Refresh() {
     if (!win::IsWindow(dialog_) || !win::IsWindowVisible(dialog_)) return;
     std::string caption = win::InternalGetWindowText(dialog_);
-    std::string text = view_ ? win::InternalGetWindowText(view_) : std::string();
-    if (caption == lastCaption_ && text == lastText_) return;
+    ShownLines shown = LinesAround(doc_, view_.line());
+    if (caption == lastCaption_ && shown == lastShown_) return;
     if (inPlace_) {
-        DrawInPlace(caption, text);
+        DrawInPlace(caption, shown);
     } else {
-        DrawPlain(caption, text);
+        DrawPlain(caption, shown);
     }
     lastCaption_ = caption;
-    lastText_ = text;
+    lastShown_ = shown;
     fflush(out_);
 }
 
-void TerminalView::DrawInPlace(const std::string& caption, const std::string& text) {
+void TerminalView::DrawInPlace(const std::string& caption, const ShownLines& shown) {
     // Back to the top of what was drawn last, and clear it.
     if (linesDrawn_ > 0) fprintf(out_, "\x1b[%dA\r\x1b[J", linesDrawn_);
     fprintf(out_, "%s%s%s\n", kBold, PrintableRow(out_, caption, 0).c_str(), kReset);
-    std::vector<std::string> lines = SplitLines(text);
     // Always three lyric rows, so the block keeps its height.
-    while (lines.size() < 3) lines.emplace_back();
-    for (const std::string& line : lines) {
-        if (line.rfind(kMark, 0) == 0) {
-            std::string row = PrintableRow(out_, TrimTrailingBlanks(line.substr(3)), 2);
-            fprintf(out_, "  %s%s%s\n", kHighlight, row.c_str(), kReset);
-        } else {
-            fprintf(out_, "  %s%s%s\n", kDim, PrintableRow(out_, line, 2).c_str(), kReset);
-        }
-    }
-    linesDrawn_ = 1 + static_cast<int>(lines.size());
+    fprintf(out_, "  %s%s%s\n", kDim, PrintableRow(out_, shown.previous, 2).c_str(), kReset);
+    const char* colour = shown.any ? kHighlight : kDim;
+    fprintf(out_, "  %s%s%s\n", colour, PrintableRow(out_, shown.current, 2).c_str(), kReset);
+    fprintf(out_, "  %s%s%s\n", kDim, PrintableRow(out_, shown.next, 2).c_str(), kReset);
+    linesDrawn_ = 4;
 }
 
-void TerminalView::DrawPlain(const std::string& caption, const std::string& text) {
+void TerminalView::DrawPlain(const std::string& caption, const ShownLines& shown) {
     if (caption != lastCaption_) fprintf(out_, "== %s\n", Printable(caption).c_str());
-    std::string line = CurrentLineOf(text);
-    if (text != lastText_ && !text.empty() && line != lastLine_) {
-        fprintf(out_, "%s\n", Printable(line).c_str());
-        lastLine_ = line;
+    if (shown != lastShown_ && shown.any && shown.current != lastLine_) {
+        fprintf(out_, "%s\n", Printable(shown.current).c_str());
+        lastLine_ = shown.current;
     }
 }

@@ -21,12 +21,6 @@ void OnInterrupt(int) {
     gStop = 1;
 }
 
-// The view shows the last line when nothing follows the current one.
-bool ShowsLastLine(const std::string& viewText) {
-    size_t mark = viewText.find("*> ");
-    return mark != std::string::npos && viewText.find('\n', mark) == std::string::npos;
-}
-
 // Plays one song on the clock; false when interrupted.
 bool PlaySong(ILyricEngine* e, const PlayOptions& options, const std::string& song) {
     e->lpVtbl->SongChanged(e, song.c_str(), options.title.c_str(), options.artist.c_str());
@@ -44,9 +38,9 @@ bool PlaySong(ILyricEngine* e, const PlayOptions& options, const std::string& so
         int position = static_cast<int>(win::GetTickCount() - start);
         e->lpVtbl->SetPosition(e, position);
         if (!endMs && probe.Find()) {
-            std::string view = probe.ViewText();
-            if (ShowsLastLine(view)) endMs = position + kTailMs;
-            if (view.empty() && position >= kTailMs) break;  // no lyric to follow
+            int line = probe.CurrentLine();
+            if (line >= 0 && line + 1 >= probe.LineCount()) endMs = position + kTailMs;
+            if (line < 0 && position >= kTailMs) break;  // no lyric to follow
         }
         if (endMs && position >= *endMs) break;
     }

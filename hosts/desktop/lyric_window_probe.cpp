@@ -27,6 +27,12 @@ std::string LyricWindowProbe::Caption() const {
 std::string LyricWindowProbe::ViewText() const {
     return TextOf(view);
 }
+int LyricWindowProbe::CurrentLine() const {
+    return view ? static_cast<int>(win::SendMessage(view, VELO_VM_GETCURRENTLINE, 0, 0)) : -1;
+}
+int LyricWindowProbe::LineCount() const {
+    return view ? static_cast<int>(win::SendMessage(view, VELO_VM_GETLINECOUNT, 0, 0)) : 0;
+}
 
 void LyricWindowProbe::SendKey(int character) const {
     if (window) win::SendMessage(window, win::WM_CHAR, static_cast<WPARAM>(character), 0);

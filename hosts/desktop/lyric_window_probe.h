@@ -14,6 +14,10 @@ struct LyricWindowProbe {
     bool Find();
     std::string Caption() const;
     std::string ViewText() const;
+    // What the view answers: the index of its current line (-1: none shown) and the
+    // line count of the lyric it shows (0: none loaded).
+    int CurrentLine() const;
+    int LineCount() const;
     void SendKey(int character) const;
     void SendCommand(int id) const;
 };

@@ -9,6 +9,13 @@
 /* Child id of the lyric view, whose window text is what the view shows. */
 #define VELO_ID_LYRIC_VIEW 1019
 
+/* Questions the lyric view answers (SendMessage to the view, wParam and lParam 0),
+   so that a presentation need not read the view text back: the index of the line it
+   shows as current, -1 while it shows none; and the number of lines of the lyric it
+   shows them from, 0 while no lyric is loaded. The values are WM_USER + 1 and + 2. */
+#define VELO_VM_GETCURRENTLINE 0x0401
+#define VELO_VM_GETLINECOUNT 0x0402
+
 /* Commands (WM_COMMAND ids). */
 #define VELO_CMD_HALF_SECOND_EARLIER 1011
 #define VELO_CMD_HALF_SECOND_LATER 1012

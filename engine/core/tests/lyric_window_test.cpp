@@ -94,6 +94,31 @@ TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
     EXPECT_EQ(State().packIndexReady, 0);
 }
 
+// Presentations ask the view instead of parsing its text, which stays as it was.
+TEST_F(LyricWindow, TheViewAnswersItsCurrentLineAndTheLyricsLineCount) {
+    e_->ops->OnShowWindow(e_);
+    HWND view = win::GetDlgItem(State().lyricHwnd, kIdLyricView);
+    ASSERT_NE(view, nullptr);
+    auto current = [&] { return win::SendMessage(view, VELO_VM_GETCURRENTLINE, 0, 0); };
+    auto count = [&] { return win::SendMessage(view, VELO_VM_GETLINECOUNT, 0, 0); };
+    EXPECT_EQ(current(), -1);
+    EXPECT_EQ(count(), 0);
+
+    dir_.Write("song.lrc", "[00:01.00]a\n[00:02.00]b\n[00:03.00]c\n");
+    e_->ops->OnSongChanged(e_, dir_.File("song.mp3").c_str(), "t", "a");
+    EXPECT_EQ(current(), -1);
+    EXPECT_EQ(count(), 3);
+    e_->ops->OnPosition(e_, 2500);
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(win::InternalGetWindowText(view), "a\n*> b   \nc");
+    e_->ops->OnPosition(e_, 9000);
+    EXPECT_EQ(current(), 2);
+
+    e_->ops->OnSongChanged(e_, dir_.File("other.mp3").c_str(), "t", "a");
+    EXPECT_EQ(current(), -1);
+    EXPECT_EQ(count(), 0);
+}
+
 // The settings room tells the roof through its hook; packs are the only entries that count.
 TEST_F(LyricWindow, AddingOrRemovingAPackRebuildsThePackIndex) {
     State().packIndexReady = 0;

@@ -9,16 +9,34 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/base/text_field.h"
+#include "engine/lyric/sync.h"
 #include "platform/win/window.h"
 
 namespace {
 
+// A document of the given lines.
+std::unique_ptr<LrcDocument> Document(const std::vector<std::string>& lines) {
+    auto doc = std::make_unique<LrcDocument>();
+    for (const std::string& line : lines) {
+        LrcLine& l = doc->lines[doc->lineCount++];
+        CopyField(l.text, sizeof l.text, line);
+    }
+    doc->loaded = !lines.empty();
+    return doc;
+}
+
 // A visible caption window with a lyric view inside, drawn into a temporary file.
 class TerminalViewTest : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_NE(out_, nullptr); }
+    void SetUp() override {
+        ASSERT_NE(out_, nullptr);
+        view_.Create(dialog_, 0, 0, 10, 10);
+    }
     void TearDown() override {
         if (out_) fclose(out_);
         win::DestroyWindow(dialog_);
@@ -32,28 +50,43 @@ class TerminalViewTest : public ::testing::Test {
         return text;
     }
 
+    // The view shows line of lines, as the engine shows a position.
+    void Show(const std::vector<std::string>& lines, int line) {
+        *doc_ = *Document(lines);  // in place: a terminal view may hold the document
+        view_.SetLyric(BuildViewText(*doc_, line), line);
+    }
+
     HWND dialog_ = win::CreateWindowEx(0, "Static", "cap", win::WS_VISIBLE, 0, 0, 10, 10, nullptr,
                                        nullptr, nullptr, nullptr);
-    HWND view_ = win::CreateWindowEx(0, "Static", "", win::WS_CHILD | win::WS_VISIBLE, 0, 0, 10, 10,
-                                     dialog_, nullptr, nullptr, nullptr);
+    CLyricView view_;
+    std::unique_ptr<LrcDocument> doc_ = Document({});
     FILE* out_ = tmpfile();
 };
 
-TEST(TerminalViewText, CurrentLineIsTheMarkedOne) {
-    EXPECT_EQ(CurrentLineOf("a\n*> b   \nc"), "b");
-    EXPECT_EQ(CurrentLineOf("\n*> a   "), "a");
-    EXPECT_EQ(CurrentLineOf(""), "");
+TEST(TerminalViewText, TheShownLinesAreTheCurrentOneAndItsNeighbours) {
+    auto doc = Document({"a", "b  ", "c"});
+    const struct {
+        int line;
+        ShownLines expect;
+    } cases[] = {
+        {0, {true, "", "a", "b  "}},
+        {1, {true, "a", "b", "c"}},  // the current line loses its trailing blanks
+        {2, {true, "b  ", "c", ""}},
+        {-1, {}},
+        {3, {}},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(LinesAround(*doc, c.line) == c.expect) << c.line;
 }
 
 TEST_F(TerminalViewTest, PlainOutputPrintsCaptionAndEachNewLineOnce) {
-    TerminalView tv(dialog_, view_, out_, false);
+    TerminalView tv(dialog_, view_, *doc_, out_, false);
     tv.Refresh();
-    win::SetWindowText(view_, "\n*> a   \nb");
+    Show({"a", "b"}, 0);
     tv.Refresh();
     tv.Refresh();
     win::SetWindowText(dialog_, "other");
     tv.Refresh();
-    win::SetWindowText(view_, "a\n*> b   ");
+    view_.SetLyric(BuildViewText(*doc_, 1), 1);
     tv.Refresh();
     EXPECT_EQ(Output(), "== cap\na\n== other\nb\n");
 }
@@ -69,16 +102,15 @@ constexpr const char* kShown = "a\uFFFD[2Jb\uFFFDc\uFFFDd\uFFFDe\uFFFD31mf\uFFFD
 
 TEST_F(TerminalViewTest, PlainOutputShowsControlCharactersAsReplacements) {
     win::SetWindowText(dialog_, kHostile);
-    win::SetWindowText(view_, (std::string("x\n*> ") + kHostile + "   \ny").c_str());
-    TerminalView(dialog_, view_, out_, false).Refresh();
+    Show({"x", kHostile, "y"}, 1);
+    TerminalView(dialog_, view_, *doc_, out_, false).Refresh();
     EXPECT_EQ(Output(), std::string("== ") + kShown + "\n" + kShown + "\n");
 }
 
 TEST_F(TerminalViewTest, InPlaceOutputShowsControlCharactersAsReplacementsInEveryRow) {
     win::SetWindowText(dialog_, kHostile);
-    win::SetWindowText(view_,
-                       (kHostile + std::string("\n*> ") + kHostile + "   \n" + kHostile).c_str());
-    TerminalView tv(dialog_, view_, out_, true);
+    Show({kHostile, kHostile, kHostile}, 1);
+    TerminalView tv(dialog_, view_, *doc_, out_, true);
     tv.Refresh();
     std::string row = std::string(kShown) + "\x1b[0m\n";
     std::string first = Output();
@@ -86,7 +118,7 @@ TEST_F(TerminalViewTest, InPlaceOutputShowsControlCharactersAsReplacementsInEver
               "\x1b[1m" + row + "  \x1b[2m" + row + "  \x1b[1;33m" + row + "  \x1b[2m" + row);
 
     // Redrawing goes back up over the four rows drawn: the only cursor movement.
-    win::SetWindowText(view_, "\n*> \x1b[H");
+    Show({"\x1b[H"}, 0);
     tv.Refresh();
     EXPECT_EQ(Output().substr(first.size()), "\x1b[4A\r\x1b[J\x1b[1m" + row +
                                                  "  \x1b[2m\x1b[0m\n  \x1b[1;33m\uFFFD[H\x1b[0m\n" +
@@ -111,7 +143,7 @@ TEST_F(TerminalViewTest, WidthCutKeepsReplacementsWhole) {
     ioctl(fileno(terminal), TIOCSWINSZ, &size);
 
     win::SetWindowText(dialog_, "ab\x1b\x1b");
-    TerminalView(dialog_, view_, terminal, true).Refresh();
+    TerminalView(dialog_, view_, *doc_, terminal, true).Refresh();
     fclose(terminal);
     char buf[256];
     ssize_t n = read(master, buf, sizeof buf);
