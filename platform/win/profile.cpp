@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/win/codepage.h"
+#include "platform/win/diagnostics.h"
 #include "platform/win/files.h"
 
 namespace win {
@@ -276,6 +277,11 @@ LoadResult Load(const std::string& path, Document& doc) {
     return LoadResult::Loaded;
 }
 
+// How long a save waits for another process's folder lock before it fails: a hung
+// process holding it must not hang every settings read and write of this one.
+constexpr int kFolderLockWaitMs = 3000;
+constexpr int kFolderLockPollMs = 10;
+
 // Holds an exclusive lock on a folder while this process rewrites a file in it:
 // the file is shared by every host on the machine, and a rename-over of one
 // process must not drop what another wrote meanwhile.
@@ -283,9 +289,14 @@ class FolderLock {
   public:
     explicit FolderLock(const std::string& folder)
         : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        if (fd_ < 0) return;
+        for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kFolderLockPollMs) {
+            if (errno != EWOULDBLOCK && errno != EINTR) return;
+            if (waited >= kFolderLockWaitMs) {
+                timedOut_ = true;
+                return;
             }
+            usleep(kFolderLockPollMs * 1000);
         }
     }
     ~FolderLock() {
@@ -294,8 +305,12 @@ class FolderLock {
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    // Another process held the lock for the whole wait.
+    bool TimedOut() const { return timedOut_; }
+
   private:
     int fd_;
+    bool timedOut_ = false;
 };
 
 std::string FolderOf(const std::string& path) {
@@ -517,7 +532,12 @@ bool ProfileFile::Save() {
                             [](const Change& c) { return c.value.has_value(); });
     // Only a write that adds something creates the settings folder.
     if (bare_ && adds && !MakeFolders(FolderOf(path_))) return false;
+    // The folder exists from here on, so even the first write of a fresh one is locked.
     FolderLock folderLock(FolderOf(path_));
+    if (folderLock.TimedOut()) {
+        WriteDiagnosticLine(" " + path_ + " Error,settings folder locked by another process");
+        return false;
+    }
     auto fresh = std::make_unique<Document>();
     if (Load(path_, *fresh) == LoadResult::Failed) return false;
     bool changed = false;

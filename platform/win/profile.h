@@ -53,7 +53,8 @@ class ProfileFile {
     // Under a lock shared by every process, reads the file as it is now, applies this
     // object's changes in the order they were made and writes the result in one
     // replace. Nothing is written when nothing changed. false when the file can't be
-    // read or written; the changes are then kept for another try.
+    // read or written, or another process held the folder's lock for 3 seconds (a
+    // diagnostic line says so); the changes are then kept for another try.
     bool Save();
 
   private:

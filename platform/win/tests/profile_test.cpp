@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/win/codepage.h"
+#include "testing/time_limit.h"
 
 namespace fs = std::filesystem;
 
@@ -230,6 +233,44 @@ TEST_F(ProfileTest, WritersInSeveralProcessesLoseNoKey) {
             std::string key = "k" + std::to_string(p) + "_" + std::to_string(k);
             EXPECT_EQ(Get("S", key.c_str()), "v") << key;
         }
+    }
+}
+
+// A hung process holding the folder's lock must not hang this one's saves.
+TEST_F(ProfileTest, ASaveGivesUpWhenAnotherProcessHoldsTheFolderLock) {
+    for (bool fileExists : {true, false}) {
+        fs::create_directories(folder_);
+        fs::remove(folder_ / "winamp.ini");
+        if (fileExists) WriteFile("[S]\nold=1\n");
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t holder = fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd >= 0 && flock(fd, LOCK_EX) == 0) (void)!write(ready[1], "x", 1);
+            pause();
+            _exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+
+        ::testing::internal::CaptureStderr();
+        int saved = velotest::RunWithin(20, [] {
+            return win::WritePrivateProfileString("S", "new", "1", "winamp.ini") ? 1 : 0;
+        });
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, 0) << fileExists;  // -1 would be a hang
+        EXPECT_EQ(said, " " + (folder_ / "winamp.ini").string() +
+                            " Error,settings folder locked by another process\n");
+        EXPECT_EQ(ReadFile(), fileExists ? "[S]\nold=1\n" : "");
+
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        EXPECT_TRUE(win::WritePrivateProfileString("S", "new", "1", "winamp.ini"));
+        EXPECT_EQ(Get("S", "new"), "1");
     }
 }
 
