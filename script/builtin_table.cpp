@@ -1,6 +1,7 @@
 #include "script/builtins.h"
 #include "script/builtin_functions.h"
 
+#include <array>
 #include <vector>
 
 namespace quill {
@@ -25,9 +26,21 @@ const std::vector<BuiltinEntry>& Builtins() {
     };
     return table;
 }
+
+// Whether some built-in's word begins with the byte: most groups are variable names
+// that no word can begin, and this rules them out with one look.
+bool MayBeBuiltin(char first) {
+    static const auto firstBytes = [] {
+        std::array<bool, 256> t{};
+        for (const auto& b : Builtins()) t[static_cast<unsigned char>(b.word[0])] = true;
+        return t;
+    }();
+    return firstBytes[static_cast<unsigned char>(first)];
+}
 }  // namespace
 
 std::optional<std::string> TryBuiltin(Interpreter& in, std::string_view group) {
+    if (group.empty() || !MayBeBuiltin(group[0])) return std::nullopt;
     for (const auto& b : Builtins()) {
         if (BeginsWith(group, b.word)) return b.function(in, group.substr(b.word.size()));
     }

@@ -1,21 +1,11 @@
 // Evaluate: "(" NAME ")" is replaced by the variable's value, itself evaluated;
 // built-ins are tried first; "\" escapes the next byte ("\r", "\n", "\t").
-#include <cstring>
-
 #include "script/builtins.h"
 #include "script/interpreter.h"
 
 namespace quill {
 
 namespace {
-// Three memchr passes: far quicker than find_first_of on long page texts.
-bool NeedsExpansion(std::string_view text) {
-    for (char c : {'(', ')', '\\'}) {
-        if (memchr(text.data(), c, text.size())) return true;
-    }
-    return false;
-}
-
 char Unescape(char c) {
     switch (c) {
         case 'r':
@@ -45,7 +35,8 @@ std::string Interpreter::Evaluate(std::string_view text) {
 
 void Interpreter::EvaluateInto(std::string_view text, std::string& out) {
     if (text.empty() || text.size() > kMaxEvaluateInput) return;
-    if (!NeedsExpansion(text)) {
+    size_t special = FindExpansionByte(text);
+    if (special == std::string_view::npos) {
         out.append(text);
         return;
     }
@@ -53,17 +44,20 @@ void Interpreter::EvaluateInto(std::string_view text, std::string& out) {
     if (evaluateDepth_ == 0) substitutions_ = evaluatedBytes_ = 0;
     DepthGuard guard(evaluateDepth_);
 
-    bool escaped = false;
     int depth = 0, nesting = 0;
     std::string group;  // the text of the bracket group being read
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
         std::string& buffer = depth == 0 ? out : group;
-        if (escaped) {
-            buffer += Unescape(c);
-            escaped = false;
-        } else if (c == '\\') {
-            escaped = true;
+        // Plain bytes up to the next special one are copied as one run.
+        if (special == std::string_view::npos) special = n;
+        buffer.append(text, i, special - i);
+        if (special == n) break;
+        const char c = text[special];
+        i = special + 1;
+        if (c == '\\') {
+            // The escaped byte; a "\" that ends the text is dropped.
+            if (i < n) buffer += Unescape(text[i++]);
         } else if (c == '(') {
             if (depth == 0) {
                 nesting = 1;
@@ -73,7 +67,7 @@ void Interpreter::EvaluateInto(std::string_view text, std::string& out) {
                 ++nesting;
             }
             ++depth;
-        } else if (c == ')') {
+        } else {
             if (depth == 1) {
                 if (!group.empty()) SubstituteInto(group, nesting, out);
                 group.clear();
@@ -82,9 +76,8 @@ void Interpreter::EvaluateInto(std::string_view text, std::string& out) {
                 group += c;
             }
             if (depth > 0) --depth;
-        } else {
-            buffer += c;
         }
+        special = FindExpansionByte(text, i);
     }
     // The text of a group never closed is dropped.
 }
@@ -95,15 +88,15 @@ void Interpreter::SubstituteInto(std::string_view group, int nesting, std::strin
         return;
     }
     if (++substitutions_ > kMaxSubstitutions || evaluatedBytes_ > kMaxEvaluatedBytes) return;
-    const std::string* stored =
-        nesting >= 2 ? variables_.Find(Evaluate(group)) : variables_.Find(group);
-    if (!stored || stored->empty() || stored->size() > kMaxEvaluateInput) return;
+    const VariableTable::Found stored = nesting >= 2 ? variables_.FindForExpansion(Evaluate(group))
+                                                     : variables_.FindForExpansion(group);
+    if (!stored.value || stored.value->empty() || stored.value->size() > kMaxEvaluateInput) return;
     size_t before = out.size();
-    if (!NeedsExpansion(*stored)) {
-        out += *stored;
+    if (stored.plain) {
+        out += *stored.value;
     } else {
         // A copy: expanding may run procedures that change the table.
-        std::string value = *stored;
+        std::string value = *stored.value;
         EvaluateInto(value, out);
     }
     evaluatedBytes_ += out.size() - before;

@@ -13,9 +13,6 @@ namespace {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Bytes the character starting at text[i] takes in the code page.
 size_t CharLength(std::string_view text, size_t i, CodePage cp) {
@@ -49,7 +46,7 @@ std::string_view TrimBlanks(std::string_view s) {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
     }
     return true;
 }
@@ -66,6 +63,25 @@ size_t Find(std::string_view text, std::string_view needle, CodePage cp) {
         // Walk character starts up to the hit; a hit inside a character is skipped.
         while (i < hit) i += CharLength(text, i, cp);
         if (i == hit) return hit;
+    }
+    return std::string_view::npos;
+}
+
+size_t FindExpansionByte(std::string_view text, size_t from) {
+    // Eight bytes at a time: page texts are long and mostly plain. A word has a
+    // byte equal to b when (w ^ b...) has a zero byte.
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t w;
+        memcpy(&w, text.data() + i, 8);
+        // "(" and ")" differ only in the lowest bit.
+        if (hasZeroByte((w & ~kOnes) ^ (kOnes * '(')) | hasZeroByte(w ^ (kOnes * '\\'))) break;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == ')' || c == '\\') return i;
     }
     return std::string_view::npos;
 }

@@ -23,6 +23,10 @@ inline std::string_view First(std::string_view s, size_t n) {
     return s.substr(0, n);
 }
 
+// ASCII letters to lower case, other bytes as they are.
+inline char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 inline bool BeginsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -33,6 +37,13 @@ inline bool BeginsWith(std::string_view s, std::string_view prefix) {
 size_t Find(std::string_view text, std::string_view needle, CodePage cp = CodePage::kUtf8);
 inline bool Occurs(std::string_view text, std::string_view needle, CodePage cp = CodePage::kUtf8) {
     return Find(text, needle, cp) != std::string_view::npos;
+}
+
+// The first byte at or after from that the evaluator acts on: "(", ")" or "\";
+// npos when none.
+size_t FindExpansionByte(std::string_view text, size_t from = 0);
+inline bool HasExpansionBytes(std::string_view text) {
+    return FindExpansionByte(text) != std::string_view::npos;
 }
 
 // Cut after every "\n", trailing CR and LF bytes removed from each piece; a last
