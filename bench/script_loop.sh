@@ -42,7 +42,7 @@ best() {
 
 t_quill=$(best "$vquill" --var "page=$(cat "$page")" "$here/script_loop.quill" loop)
 t_lua=$(best "$lua" "$here/script_loop.lua" "$page")
-printf 'vquill  %.3f s CPU\nlua5.4  %.3f s CPU\nratio   %.2fx (target: within 5x)\n' \
+printf 'vquill  %.3f s CPU\nlua5.4  %.3f s CPU\nratio   %.2fx (target: at most 1.0x)\n' \
   "$t_quill" "$t_lua" "$(echo "$t_quill / $t_lua" | bc -l)"
 
 # The same loop traced: every line it runs and every value it changes.

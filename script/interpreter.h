@@ -11,6 +11,7 @@
 
 #include "script/library_calls.h"
 #include "script/text.h"
+#include "script/text_commands.h"
 #include "script/variables.h"
 #include "velo/script_engine.h"
 
@@ -34,10 +35,16 @@ inline constexpr size_t kMaxEvaluatedBytes = 16u << 20;
 // A text longer than this is not expanded: it evaluates to "".
 inline constexpr size_t kMaxEvaluateInput = 16384;
 
-// The procedure list with each line's statement found once, when it is loaded.
+// What loading works out about a line once, so running it need not.
+struct LinePlan {
+    int statement = -1;                         // index into the statement table, or -1
+    std::unique_ptr<const PatternTable> table;  // for statements taking a pattern table
+};
+
+// The procedure list with each line's plan made once, when it is loaded.
 struct ProcedureList {
     std::vector<std::string> lines;
-    std::vector<int> statements;  // index into the statement table, or -1
+    std::vector<LinePlan> plans;
 };
 
 class Interpreter {

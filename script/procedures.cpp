@@ -118,8 +118,18 @@ int Interpreter::LoadScript(const std::string& path, std::string_view beginTag,
 void Interpreter::SetProcedures(std::vector<std::string> lines) {
     auto list = std::make_shared<ProcedureList>();
     list->lines = std::move(lines);
-    list->statements.reserve(list->lines.size());
-    for (const auto& line : list->lines) list->statements.push_back(ClassifyLine(line));
+    list->plans.resize(list->lines.size());
+    for (size_t i = 0; i < list->lines.size(); ++i) {
+        const std::string& line = list->lines[i];
+        LinePlan& plan = list->plans[i];
+        plan.statement = ClassifyLine(line);
+        if (plan.statement < 0) continue;
+        const StatementEntry& entry = StatementAt(plan.statement);
+        if (entry.operand == StatementEntry::Operand::kPatternTable) {
+            plan.table = std::make_unique<const PatternTable>(
+                CutPatternTable(std::string_view(line).substr(entry.keyword.size())));
+        }
+    }
     procedures_ = std::move(list);
 }
 

@@ -7,6 +7,13 @@
 namespace quill {
 
 namespace {
+// A body that ends by an exception leaves "result" as it was stored last.
+struct ResultReader {
+    VariableTable& variables;
+    const std::string& current;
+    ~ResultReader() { variables.ForgetResult(current); }
+};
+
 struct CallDepthGuard {
     int& depth;
     explicit CallDepthGuard(int& d) : depth(d) { ++depth; }
@@ -66,6 +73,7 @@ std::string Interpreter::RunBody(const ProcedureList& procs, Body body, std::str
     if (body.first > body.last || body.last > lines.size()) return argument;
     variables_.Set("result", argument);
     Activation act{std::move(argument), {}};
+    ResultReader reader{variables_, act.value};
     std::string before;
     for (size_t i = body.first; i < body.last;) {
         const std::string& line = lines[i];
@@ -75,8 +83,9 @@ std::string Interpreter::RunBody(const ProcedureList& procs, Body body, std::str
             before = act.value;
         }
         Flow flow = Flow::kNext;
-        Statement st{*this, act, line, {}, {}};
-        if (int k = procs.statements[i]; k >= 0) {
+        const LinePlan& plan = procs.plans[i];
+        Statement st{*this, act, line, {}, plan.table.get(), {}};
+        if (int k = plan.statement; k >= 0) {
             const StatementEntry& entry = StatementAt(k);
             if (act.ifState.mode != IfState::Mode::kSkipping || entry.runsWhileSkipping) {
                 st.operand = std::string_view(line).substr(entry.keyword.size());
@@ -92,7 +101,7 @@ std::string Interpreter::RunBody(const ProcedureList& procs, Body body, std::str
             ReportFailedLine(line);
             break;
         }
-        variables_.Set("result", act.value);
+        variables_.ReadResultThrough(act.value);
         if (tracing && trace && act.value != before) TraceValue(act.value);
         if (flow == Flow::kReturn) break;
         if (flow == Flow::kJump) {
@@ -101,6 +110,7 @@ std::string Interpreter::RunBody(const ProcedureList& procs, Body body, std::str
         }
         ++i;
     }
+    variables_.StoreResult(act.value);
     if (TraceConsole()) TraceValue(act.value);
     return std::move(act.value);
 }

@@ -15,6 +15,9 @@ struct StatementEntry {
     Match match;
     Handler handler;
     bool runsWhileSkipping;  // the if forms, else and endif see skipped lines too
+    // How the operand is prepared when the line is loaded (Statement::table).
+    enum class Operand { kText, kPatternTable };
+    Operand operand;
 };
 
 // The entry the line begins with, -1 when none (labels, stray text).

@@ -6,9 +6,10 @@
 // - reads its operand from st.operand: the rest of the line after the keyword,
 //   untrimmed and unevaluated. It applies its own width (First(op, 1000)), Trim and
 //   st.in.Evaluate as its form says;
-// - works on the current value st.value(): reads it, replaces it. The run loop
-//   copies the current value into the variable "result" after every line that did
-//   not fail, so a handler never writes "result" for that purpose;
+// - works on the current value st.value(): reads it, replaces it. After every line
+//   that did not fail, the variable "result" has the current value (it reads
+//   through it, uncopied), so a handler never writes "result" for that purpose and
+//   changes st.value() only as its last step, after any evaluation;
 // - writes variables with SetVariable(st, name, value), which also applies the
 //   rule that assigning the name "result" (exact case) replaces the current value;
 // - returns Flow::kNext normally, Flow::kFail to fail the line (message box, the
@@ -50,9 +51,10 @@ struct Activation {
 struct Statement {
     Interpreter& in;
     Activation& activation;
-    std::string_view line;     // the whole line, trimmed when procedures were loaded
-    std::string_view operand;  // the line after the keyword
-    std::string jumpLabel;     // set with Flow::kJump
+    std::string_view line;      // the whole line, trimmed when procedures were loaded
+    std::string_view operand;   // the line after the keyword
+    const PatternTable* table;  // the operand cut at load, for pattern-table statements
+    std::string jumpLabel;      // set with Flow::kJump
 
     std::string& value() { return activation.value; }
 };

@@ -19,7 +19,11 @@ void BeginSession(std::string& s, std::string_view operand, const Evaluator& eva
     if (operand.empty()) return;
     const std::string t = eval(operand);
     const size_t at = Find(s, t, cp);
-    s = at == std::string::npos ? std::string() : s.substr(at + t.size());
+    if (at == std::string::npos) {
+        s.clear();
+    } else {
+        s.erase(0, at + t.size());
+    }
 }
 
 // endsession=T
@@ -132,37 +136,81 @@ void ReplaceAll(std::string& s, std::string_view operand, const Evaluator& eval,
     s = std::move(out);
 }
 
-std::vector<std::string> CutPatternItems(std::string_view operand, const Evaluator& eval) {
+namespace {
+// The items cut at "," and ":" ("\" makes the next byte plain), none evaluated or
+// dropped.
+std::vector<std::string> CutItems(std::string_view operand) {
     std::vector<std::string> items;
     std::string item;
-    bool escaped = false;
-    for (char c : operand) {
-        if (escaped) {
-            item += c;
-            escaped = false;
-        } else if (c == '\\') {
-            escaped = true;
-        } else if (c == ',' || c == ':') {
-            items.push_back(items.size() % 2 == 0 ? eval(item) : item);
+    for (size_t i = 0; i < operand.size();) {
+        size_t special = i;
+        while (special < operand.size() && operand[special] != ',' && operand[special] != ':' &&
+               operand[special] != '\\') {
+            ++special;
+        }
+        item.append(operand, i, special - i);
+        if (special == operand.size()) break;
+        i = special + 1;
+        if (operand[special] != '\\') {
+            items.push_back(std::move(item));
             item.clear();
-        } else {
-            item += c;
+        } else if (i < operand.size()) {
+            item += operand[i++];  // the escaped byte, taken as it is
         }
     }
-    items.push_back(item);
-    if (items.size() % 2 != 0) items.pop_back();
+    items.push_back(std::move(item));
     return items;
+}
+}  // namespace
+
+std::vector<std::string> CutPatternItems(std::string_view operand, const Evaluator& eval) {
+    std::vector<std::string> items = CutItems(operand);
+    if (items.size() % 2 != 0) items.pop_back();
+    for (size_t i = 0; i < items.size(); i += 2) items[i] = eval(items[i]);
+    return items;
+}
+
+PatternTable CutPatternTable(std::string_view operand) {
+    PatternTable table;
+    operand = Operand1000(operand);
+    if (operand.size() < 2) return table;
+    table.items = CutItems(operand);
+    if (table.items.size() % 2 != 0) table.items.pop_back();
+    for (size_t i = 0; i < table.items.size(); ++i) {
+        table.expands.push_back(HasExpansionBytes(table.items[i]));
+        if (i % 2 == 0 && table.expands.back()) table.patternsExpand = true;
+    }
+    return table;
 }
 
 // process / match / matchpattern PATTERN:VALUE,PATTERN:VALUE,...
 void ApplyPatternTable(PatternTest test, std::string& s, std::string_view operand,
                        const Evaluator& eval, CodePage cp) {
-    operand = Operand1000(operand);
-    if (operand.size() < 2) return;
-    const std::vector<std::string> items = CutPatternItems(operand, eval);
+    PatternTable table = CutPatternTable(operand);
+    // Any evaluator: every item goes through it.
+    table.expands.assign(table.items.size(), true);
+    table.patternsExpand = true;
+    ApplyPatternTable(test, s, table, eval, cp);
+}
+
+void ApplyPatternTable(PatternTest test, std::string& s, const PatternTable& table,
+                       const Evaluator& eval, CodePage cp) {
+    const auto& items = table.items;
+    // Every pattern is evaluated, in order, before any is tested.
+    std::vector<std::string> evaluated;
+    if (table.patternsExpand) {
+        evaluated.resize(items.size());
+        for (size_t i = 0; i < items.size(); i += 2) {
+            if (table.expands[i]) evaluated[i] = eval(items[i]);
+        }
+    }
+    auto text = [&](size_t i) -> std::string_view {
+        return table.expands[i] ? std::string_view(evaluated[i]) : std::string_view(items[i]);
+    };
+    auto value = [&](size_t i) { return table.expands[i] ? eval(items[i]) : items[i]; };
     if (items.empty()) return;
     for (size_t i = 0; i < items.size(); i += 2) {
-        const std::string& pattern = items[i];
+        const std::string_view pattern = text(i);
         bool pass = false;
         switch (test) {
             case PatternTest::Equals:
@@ -176,11 +224,11 @@ void ApplyPatternTable(PatternTest test, std::string& s, std::string_view operan
                 break;
         }
         if (pass) {
-            s = eval(items[i + 1]);
+            s = value(i + 1);
             return;
         }
     }
-    if (items[items.size() - 2].empty()) s = eval(items.back());
+    if (text(items.size() - 2).empty()) s = value(items.size() - 1);
 }
 
 }  // namespace quill

@@ -48,4 +48,18 @@ std::vector<std::string> CutPatternItems(std::string_view operand, const Evaluat
 void ApplyPatternTable(PatternTest test, std::string& s, std::string_view operand,
                        const Evaluator& eval, CodePage cp = CodePage::kUtf8);
 
+// A table operand cut once, when its line is loaded: the items before evaluation
+// (an even number, as CutPatternItems gives) and which of them hold bytes the
+// evaluator acts on.
+struct PatternTable {
+    std::vector<std::string> items;
+    std::vector<bool> expands;
+    bool patternsExpand = false;  // some pattern needs the evaluator
+};
+PatternTable CutPatternTable(std::string_view operand);
+// ApplyPatternTable on a table cut beforehand. Items that expand nothing are taken as
+// they are, so eval must give such a text back unchanged, as the interpreter's does.
+void ApplyPatternTable(PatternTest test, std::string& s, const PatternTable& table,
+                       const Evaluator& eval, CodePage cp = CodePage::kUtf8);
+
 }  // namespace quill

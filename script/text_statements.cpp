@@ -13,7 +13,7 @@ Flow CharSet(Statement& st, CharSetOp op) {
 }
 
 Flow Table(Statement& st, PatternTest test) {
-    ApplyPatternTable(test, st.value(), st.operand, EvaluatorFor(st.in), st.in.codePage);
+    ApplyPatternTable(test, st.value(), *st.table, EvaluatorFor(st.in), st.in.codePage);
     return Flow::kNext;
 }
 
