@@ -8,10 +8,14 @@
 
 namespace {
 
-std::string Lyric256() {
+enum class Order { kReversed, kInOrder };
+
+// bench/lrc_regex.py builds the same text for its side of the comparison.
+std::string Lyric256(Order order = Order::kReversed) {
     std::string text = "[ti:Bench]\n[ar:Velo]\n[offset:120]\n";
-    // Written out of order so that the sort has work to do.
-    for (int i = 255; i >= 0; --i) {
+    // Reversed, the sort has the most work to do; in order, none.
+    for (int n = 0; n < 256; ++n) {
+        int i = order == Order::kReversed ? 255 - n : n;
         int ms = i * 1500;
         char tag[32];
         snprintf(tag, sizeof tag, "[%02d:%02d.%02d]", ms / 60000, ms / 1000 % 60, ms / 10 % 100);
@@ -20,15 +24,16 @@ std::string Lyric256() {
     return text;
 }
 
-void BM_ParseLrc256Lines(benchmark::State& state) {
-    const std::string text = Lyric256();
+void BM_ParseLrc256Lines(benchmark::State& state, Order order) {
+    const std::string text = Lyric256(order);
     auto doc = std::make_unique<LrcDocument>();
     for (auto _ : state) {
         benchmark::DoNotOptimize(ParseLrc(*doc, text.data(), static_cast<int>(text.size())));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * text.size());
 }
-BENCHMARK(BM_ParseLrc256Lines);
+BENCHMARK_CAPTURE(BM_ParseLrc256Lines, reversed, Order::kReversed);
+BENCHMARK_CAPTURE(BM_ParseLrc256Lines, in_order, Order::kInOrder);
 
 void BM_LineAt(benchmark::State& state) {
     const std::string text = Lyric256();

@@ -1,6 +1,7 @@
 #include "engine/lyric/lrc_document.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -76,9 +77,9 @@ int OffsetValue(std::string_view tag) {
     return pos < tag.size() && ReadNumber(tag, pos, n) ? ClampToInt(ValueOf(n)) : 0;
 }
 
+// text comes from a line already cut at "\n", so "\r" is the only break left in it.
 void StoreText(LrcLine& line, std::string_view text) {
-    if (auto cut = text.find_first_of("\r\n"); cut != std::string_view::npos)
-        text = text.substr(0, cut);
+    if (auto cut = text.find('\r'); cut != std::string_view::npos) text = text.substr(0, cut);
     size_t n = win::Utf8PrefixLength(text, kLrcMaxText);
     std::memcpy(line.text, text.data(), n);
     line.text[n] = 0;
@@ -108,6 +109,53 @@ void ParseLine(LrcDocument& doc, std::string_view line) {
         open = close + 1;
     }
 }
+
+// A line's time and where it stood before sorting.
+struct SortKey {
+    int32_t timeMs;
+    int32_t index;
+};
+using SortKeys = std::array<SortKey, kLrcMaxLines>;
+
+// The order the exchange sort leaves the lines in. Its comparisons look only at times,
+// so it runs over keys instead of swapping whole 204-byte records.
+SortKeys ExchangeOrder(const LrcDocument& doc, int count) {
+    SortKeys keys;
+    for (int k = 0; k < count; ++k) keys[k] = {doc.lines[k].timeMs, k};
+    // When all times differ there is one order, which any sort finds sooner.
+    SortKeys byTime = keys;
+    auto end = byTime.begin() + count;
+    std::sort(byTime.begin(), end,
+              [](const SortKey& a, const SortKey& b) { return a.timeMs < b.timeMs; });
+    if (std::adjacent_find(byTime.begin(), end, [](const SortKey& a, const SortKey& b) {
+            return a.timeMs == b.timeMs;
+        }) == end)
+        return byTime;
+    for (int j = 0; j + 1 < count; ++j) {
+        for (int k = j + 1; k < count; ++k) {
+            if (keys[k].timeMs < keys[j].timeMs) std::swap(keys[j], keys[k]);
+        }
+    }
+    return keys;
+}
+
+// Puts at each position p the record that stood at order[p].index, moving each record
+// once: each cycle of the permutation is followed with its first record held aside.
+void MoveToOrder(LrcDocument& doc, SortKeys order, int count) {
+    for (int start = 0; start < count; ++start) {
+        if (order[start].index == start) continue;
+        const LrcLine held = doc.lines[start];
+        int p = start;
+        while (order[p].index != start) {
+            int from = order[p].index;
+            doc.lines[p] = doc.lines[from];
+            order[p].index = p;
+            p = from;
+        }
+        doc.lines[p] = held;
+        order[p].index = p;
+    }
+}
 }  // namespace
 
 int ParseLrc(LrcDocument& doc, const char* text, int length) {
@@ -116,8 +164,12 @@ int ParseLrc(LrcDocument& doc, const char* text, int length) {
     doc.offsetMs = 0;
     std::string_view bytes(text ? text : "", text && length > 0 ? static_cast<size_t>(length) : 0);
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    std::string decoded = win::ToUtf8(bytes);
-    bytes = decoded;
+    // Valid UTF-8, the usual case, is read where it lies instead of copied.
+    std::string decoded;
+    if (!win::IsValidUtf8(bytes)) {
+        decoded = win::ToUtf8(bytes);
+        bytes = decoded;
+    }
     while (!bytes.empty()) {
         size_t end = bytes.find('\n');
         ParseLine(doc, bytes.substr(0, end));
@@ -134,11 +186,11 @@ int ParseLrc(LrcDocument& doc, const char* text, int length) {
 }
 
 void SortLines(LrcDocument& doc) {
-    for (int j = 0; j + 1 < doc.lineCount; ++j) {
-        for (int k = j + 1; k < doc.lineCount; ++k) {
-            if (doc.lines[k].timeMs < doc.lines[j].timeMs) std::swap(doc.lines[j], doc.lines[k]);
-        }
-    }
+    const int count = std::clamp(doc.lineCount, 0, kLrcMaxLines);
+    int sorted = 1;
+    while (sorted < count && doc.lines[sorted - 1].timeMs <= doc.lines[sorted].timeMs) ++sorted;
+    if (sorted >= count) return;  // the exchange sort would swap nothing
+    MoveToOrder(doc, ExchangeOrder(doc, count), count);
 }
 
 void ShiftOffset(LrcDocument& doc, int deltaMs) {

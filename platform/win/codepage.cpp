@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace win {
 
@@ -87,6 +89,15 @@ void SetLegacyCodePage(const std::string& name) {
 
 bool IsValidUtf8(std::string_view bytes) {
     for (size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII, most of any lyric or setting, are checked eight bytes at a time.
+        uint64_t word;
+        if (i + sizeof word <= bytes.size()) {
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         size_t n = SequenceLength(bytes, i);
         if (n == 0) return false;
         i += n;
@@ -131,6 +142,8 @@ std::optional<std::string> Utf8ToLegacy(std::string_view text) {
 }
 
 size_t Utf8PrefixLength(std::string_view text, size_t maxBytes) {
+    // A sequence never reaches past the text's end, so a text that fits is never cut.
+    if (text.size() <= maxBytes) return text.size();
     size_t i = 0;
     while (i < text.size()) {
         size_t n = SequenceLength(text, i);

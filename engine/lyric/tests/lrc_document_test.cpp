@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <random>
 
 #include <string>
 #include <utility>
@@ -136,6 +140,107 @@ TEST(SortLines, SwapWithSmallerTimeReordersEqualTimes) {
     std::string text = "[00:05.00]first\n[00:05.00]second\n[00:03.00]three";
     ParseLrc(*doc, text.data(), static_cast<int>(text.size()));
     EXPECT_EQ(LinesOf(*doc), (Lines{{3000, "three"}, {5000, "second"}, {5000, "first"}}));
+}
+
+// The sort as it was first written: every swap exchanges two whole records. Its order
+// of equal times is the behaviour SortLines keeps.
+void ReferenceExchangeSort(LrcDocument& doc) {
+    for (int j = 0; j + 1 < doc.lineCount; ++j) {
+        for (int k = j + 1; k < doc.lineCount; ++k) {
+            if (doc.lines[k].timeMs < doc.lines[j].timeMs) std::swap(doc.lines[j], doc.lines[k]);
+        }
+    }
+}
+
+// Sorts a copy of doc both ways; the two must agree on every byte, including the
+// bytes past each text's end, which travel with their record.
+void ExpectSortedAsReference(const LrcDocument& doc) {
+    auto expected = std::make_unique<LrcDocument>(doc);
+    auto actual = std::make_unique<LrcDocument>(doc);
+    ReferenceExchangeSort(*expected);
+    SortLines(*actual);
+    EXPECT_EQ(LinesOf(*actual), LinesOf(*expected));
+    EXPECT_EQ(std::memcmp(actual.get(), expected.get(), sizeof(LrcDocument)), 0);
+}
+
+struct EqualTimesCase {
+    const char* name;
+    Lines in;
+    std::vector<std::string> order;  // the texts after sorting
+};
+
+class SortLinesEqualTimes : public ::testing::TestWithParam<EqualTimesCase> {};
+
+TEST_P(SortLinesEqualTimes, KeepTheExchangeSortsOrder) {
+    const EqualTimesCase& c = GetParam();
+    auto doc = std::make_unique<LrcDocument>();
+    for (const auto& [time, text] : c.in) {
+        LrcLine& line = doc->lines[doc->lineCount++];
+        line.timeMs = time;
+        std::snprintf(line.text, sizeof line.text, "%s", text.c_str());
+    }
+    ExpectSortedAsReference(*doc);
+    SortLines(*doc);
+    std::vector<std::string> order;
+    for (const auto& line : LinesOf(*doc)) order.push_back(line.second);
+    EXPECT_EQ(order, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lrc, SortLinesEqualTimes,
+    ::testing::Values(
+        // A stable sort would give 1, 2a, 2b.
+        EqualTimesCase{
+            "SmallerLastSwapsPastEqualPair", {{2, "2a"}, {2, "2b"}, {1, "1"}}, {"1", "2b", "2a"}},
+        EqualTimesCase{"EqualPairAfterInOrderStart",
+                       {{1, "1"}, {3, "3a"}, {3, "3b"}, {2, "2"}},
+                       {"1", "2", "3b", "3a"}},
+        EqualTimesCase{"InterleavedPairs",
+                       {{2, "2a"}, {1, "1a"}, {2, "2b"}, {1, "1b"}},
+                       {"1a", "1b", "2b", "2a"}},
+        EqualTimesCase{"InterleavedPairsAroundAMiddleTime",
+                       {{3, "3a"}, {1, "1a"}, {3, "3b"}, {1, "1b"}, {2, "2"}},
+                       {"1a", "1b", "2", "3a", "3b"}},
+        EqualTimesCase{"EqualRunRotates",
+                       {{5, "5a"}, {5, "5b"}, {5, "5c"}, {4, "4"}},
+                       {"4", "5b", "5c", "5a"}},
+        EqualTimesCase{"SmallerInsideEqualRun",
+                       {{1, "1a"}, {1, "1b"}, {0, "0"}, {1, "1c"}},
+                       {"0", "1b", "1a", "1c"}},
+        EqualTimesCase{"AllEqualStayPut", {{7, "a"}, {7, "b"}, {7, "c"}}, {"a", "b", "c"}},
+        EqualTimesCase{"EqualTimesAtTheIntEnds",
+                       {{INT_MAX, "max1"}, {INT_MIN, "min1"}, {INT_MAX, "max2"}, {INT_MIN, "min2"}},
+                       {"min1", "min2", "max2", "max1"}},
+        EqualTimesCase{
+            "AllTimesDifferent", {{3, "3"}, {1, "1"}, {2, "2"}, {0, "0"}}, {"0", "1", "2", "3"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SortLines, GeneratedLyricsSortAsTheExchangeSortDoes) {
+    std::mt19937 random(20);
+    auto doc = std::make_unique<LrcDocument>();
+    for (int round = 0; round < 4000; ++round) {
+        // Mostly short lyrics with few distinct times, so equal times abound; now and
+        // then a full table, or times that mostly differ.
+        int count = round % 100 == 0 ? kLrcMaxLines : static_cast<int>(random() % 40);
+        int spread = round % 7 == 0 ? 1'000'000 : 1 + static_cast<int>(random() % 8);
+        doc->lineCount = count;
+        for (int i = 0; i < count; ++i) {
+            doc->lines[i].timeMs = static_cast<int32_t>(random() % spread);
+            // The whole record, not just its text, tells the lines apart.
+            auto seed = random();
+            for (int b = 0; b < kLrcTextField; ++b)
+                doc->lines[i].text[b] = static_cast<char>(seed + b * 7);
+            doc->lines[i].text[kLrcTextField - 1] = 0;
+        }
+        // Some already in order, which must be left as it is.
+        if (round % 5 == 0) {
+            std::sort(doc->lines, doc->lines + count,
+                      [](const LrcLine& a, const LrcLine& b) { return a.timeMs < b.timeMs; });
+        }
+        SCOPED_TRACE(round);
+        ExpectSortedAsReference(*doc);
+        if (HasFailure()) return;
+    }
 }
 
 TEST(LineAt, PicksLastLineStrictlyBeforePosition) {

@@ -69,6 +69,34 @@ TEST(CodePages, EachLineThatIsNotUtf8IsDecodedOnItsOwn) {
     EXPECT_EQ(win::ToUtf8("\xB8\xE8\n\xB4\xCA"), "歌\n词");
 }
 
+TEST(CodePages, Utf8IsCheckedWhereverASequenceFallsAmongAsciiBytes) {
+    const std::pair<std::string, bool> cases[] = {
+        {"\xC2\x80", true},
+        {"\xC1\xBF", false},  // overlong
+        {"\xE0\xA0\x80", true},
+        {"\xE0\x9F\xBF", false},
+        {"\xED\x9F\xBF", true},
+        {"\xED\xA0\x80", false},  // a surrogate
+        {"\xF0\x90\x80\x80", true},
+        {"\xF0\x8F\xBF\xBF", false},
+        {"\xF4\x8F\xBF\xBF", true},
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false},
+        {"\x80", false},  // a continuation alone
+        {"\xE6\xAD", false},
+        {"\xFF", false},
+    };
+    // After 0 to 16 ASCII bytes, so at every offset of an 8-byte word; last or not.
+    for (const auto& [sequence, valid] : cases) {
+        for (size_t before = 0; before < 17; ++before) {
+            for (size_t after : {0, 1, 7, 8, 9}) {
+                std::string text = std::string(before, 'a') + sequence + std::string(after, 'b');
+                EXPECT_EQ(win::IsValidUtf8(text), valid) << before << " " << after;
+            }
+        }
+    }
+}
+
 TEST(CodePages, PrefixNeverEndsInsideACharacter) {
     const std::string s = "ab歌词";  // 2 + 3 + 3 bytes
     const std::pair<size_t, size_t> cases[] = {{0, 0}, {2, 2}, {4, 2}, {5, 5},
