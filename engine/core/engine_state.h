@@ -1,8 +1,8 @@
 // The roof's part of the engine library's process-wide record. Each subsystem keeps
 // its own part in its folder (X_state.h: the fields, a const accessor X::State() and a
 // ResetState() for tests; X_state_internal.h: write access for that room alone) and
-// changes it only through its own functions; rooms still to come (finder's searches,
-// packs, online, smart-search hooks) bring theirs the same way.
+// changes it only through its own functions; rooms still to come (packs, online) bring
+// theirs the same way. The smart-search script is the finder's (finder_state.h).
 #pragma once
 
 #include <atomic>
@@ -12,7 +12,6 @@
 #include "platform/win/types.h"
 
 struct CLyricEngine;
-struct IScriptEngine;
 
 struct EngineState {
     // Factory and host interface.
@@ -23,11 +22,6 @@ struct EngineState {
     // Written by the pack-index thread, read by the song-change flow; the roof holds it
     // until the packs arrive.
     std::atomic<int> packIndexReady{0};
-    std::string scriptPath;
-
-    // The smart-search script's interpreter, asked for once when the library loads.
-    IScriptEngine* script = nullptr;
-    int scriptLoaded = 0;
 };
 
 EngineState& State();

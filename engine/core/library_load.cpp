@@ -1,8 +1,10 @@
 // What the engine library does when it is loaded and unloaded.
 #include <string>
+#include <utility>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
+#include "engine/finder/finder_state.h"
 #include "platform/win/files.h"
 #include "platform/win/module.h"
 #include "velo/script_engine.h"
@@ -13,24 +15,21 @@ void OnLibraryLoad() {
     // Relative paths (the default download folder "./" among them) resolve
     // against the engine's own folder.
     std::string self = win::ModuleFileNameOf(reinterpret_cast<const void*>(&OnLibraryLoad));
+    std::string scriptPath;
     auto cut = self.rfind('/');
     if (cut != std::string::npos) {
         std::string folder = self.substr(0, cut + 1);
         win::SetCurrentDirectory(folder);
-        State().scriptPath = folder + "SmartSearch.dat";
+        scriptPath = folder + "SmartSearch.dat";
     }
     // The engine works without the script's hooks when this yields nothing.
     void* script = nullptr;
     NEW_quill("uqill", &script);
-    State().script = static_cast<IScriptEngine*>(script);
+    finder::BindScript(static_cast<IScriptEngine*>(script), std::move(scriptPath));
 }
 
 void OnLibraryUnload() {
-    EngineState& s = State();
-    if (s.script) {
-        s.script->lpVtbl->Release(s.script);
-        s.script = nullptr;
-    }
+    finder::ReleaseScript();
     DestroyEngine();
 }
 

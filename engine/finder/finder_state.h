@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct IScriptEngine;
+
 struct FinderState {
     // The last report exactly as the host gave it (at most 200 bytes of title and
     // artist); it decides whether a report is new.
@@ -18,6 +20,17 @@ struct FinderState {
     std::string statusText;
 };
 
+// The smart-search script the finder asks through its hooks (script_hooks.h). It
+// belongs to the library's lifetime, not to a song, so ResetState leaves it alone.
+struct ScriptBinding {
+    // The interpreter the library asked for at load; null when none was made.
+    IScriptEngine* script = nullptr;
+    // 1 once the script file was loaded: it is read at most once per interpreter.
+    int scriptLoaded = 0;
+    // The script file beside the engine; empty when the engine's folder is unknown.
+    std::string scriptPath;
+};
+
 namespace finder {
 
 const FinderState& State();
@@ -25,5 +38,12 @@ const FinderState& State();
 void ResetState();
 // A new engine knows no artist or title; the last report stays.
 void ClearArtistAndTitle();
+
+const ScriptBinding& Script();
+// The library's load hands over its interpreter (which the binding then owns) and
+// the script file's path; nothing is loaded yet.
+void BindScript(IScriptEngine* script, std::string path);
+// Releases the interpreter, as the library's unload does.
+void ReleaseScript();
 
 }  // namespace finder

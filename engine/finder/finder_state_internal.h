@@ -5,4 +5,5 @@
 
 namespace finder {
 FinderState& Writable();
+ScriptBinding& WritableScript();
 }  // namespace finder
