@@ -266,7 +266,8 @@ using profile_detail::Line;
 
 enum class LoadResult { Loaded, Missing, Failed };
 
-LoadResult Load(const std::string& path, Document& doc) {
+// bytesRead, when given, receives the file's bytes.
+LoadResult Load(const std::string& path, Document& doc, std::string* bytesRead = nullptr) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
@@ -274,6 +275,7 @@ LoadResult Load(const std::string& path, Document& doc) {
     std::optional<std::string> bytes = ReadRegularFile(path, kMaxProfileBytes, why);
     if (!bytes) return LoadResult::Failed;
     doc = Document::Parse(*bytes);
+    if (bytesRead) *bytesRead = std::move(*bytes);
     return LoadResult::Loaded;
 }
 
@@ -408,26 +410,33 @@ std::string ProfileFilePath(const char* fileName) {
     return folder + "/" + name;
 }
 
-ProfileFile::ProfileFile(std::string path, bool bare)
-    : path_(std::move(path)), bare_(bare), document_(std::make_unique<Document>()) {}
+ProfileFile::ProfileFile(std::string path, bool bare) : path_(std::move(path)), bare_(bare) {}
 ProfileFile::ProfileFile(ProfileFile&&) noexcept = default;
 ProfileFile& ProfileFile::operator=(ProfileFile&&) noexcept = default;
 ProfileFile::~ProfileFile() = default;
 
 ProfileFile ProfileFile::Open(const char* fileName) {
     bool bare = fileName && !strchr(fileName, '/');
-    ProfileFile file(ProfileFilePath(fileName), bare);
-    if (!file.path_.empty()) {
-        std::lock_guard lock(ProfileMutex());
-        Load(file.path_, *file.document_);
+    return ProfileFile(ProfileFilePath(fileName), bare);
+}
+
+const Document& ProfileFile::Loaded() const {
+    if (!document_) {
+        auto doc = std::make_unique<Document>();
+        if (!path_.empty()) {
+            std::lock_guard lock(ProfileMutex());
+            Load(path_, *doc);
+        }
+        for (const Change& change : changes_) doc->Apply(change);
+        document_ = std::move(doc);
     }
-    return file;
+    return *document_;
 }
 
 DWORD ProfileFile::Get(const char* section, const char* key, const char* defaultValue, char* out,
                        DWORD size) const {
     if (!out || size == 0) return 0;
-    const Document& doc = *document_;
+    const Document& doc = Loaded();
     std::vector<std::string_view> names;
     if (!section) {
         for (size_t b = 0; b < doc.blocks.size(); ++b) {
@@ -515,7 +524,7 @@ bool ProfileFile::Set(const char* section, const char* key, const char* value) {
             change.value = std::string(v.substr(0, v.find_first_of("\r\n")));
         }
     }
-    document_->Apply(change);
+    if (document_) document_->Apply(change);
     changes_.push_back(std::move(change));
     return true;
 }
@@ -539,11 +548,16 @@ bool ProfileFile::Save() {
         return false;
     }
     auto fresh = std::make_unique<Document>();
-    if (Load(path_, *fresh) == LoadResult::Failed) return false;
+    std::string current;
+    if (Load(path_, *fresh, &current) == LoadResult::Failed) return false;
     bool changed = false;
     for (const Change& change : changes_) changed = fresh->Apply(change) || changed;
-    std::string why;
-    if (changed && !ReplaceFile(path_, fresh->Text(), why)) return false;
+    if (changed) {
+        // The bytes the file already holds are not written again: a rewrite waits on the disk.
+        std::string text = fresh->Text();
+        std::string why;
+        if (text != current && !ReplaceFile(path_, text, why)) return false;
+    }
     document_ = std::move(fresh);
     changes_.clear();
     return true;

@@ -28,6 +28,8 @@ std::string ProfileFilePath(const char* fileName);
 
 // One file read once, read and changed in memory, and written once: settings with
 // many keys cost one parse and one rewrite, and a save is one unit among processes.
+// The file is read when a value is first asked for; an object only written reads it
+// just once, when it saves. Used by one thread at a time.
 class ProfileFile {
   public:
     // A missing or unreadable file reads as empty.
@@ -52,17 +54,19 @@ class ProfileFile {
 
     // Under a lock shared by every process, reads the file as it is now, applies this
     // object's changes in the order they were made and writes the result in one
-    // replace. Nothing is written when nothing changed. false when the file can't be
-    // read or written, or another process held the folder's lock for 3 seconds (a
-    // diagnostic line says so); the changes are then kept for another try.
+    // replace. Nothing is written when the file already holds those bytes. false when
+    // the file can't be read or written, or another process held the folder's lock for
+    // 3 seconds (a diagnostic line says so); the changes are then kept for another try.
     bool Save();
 
   private:
     ProfileFile(std::string path, bool bare);
+    // The file as first read, with this object's changes.
+    const profile_detail::Document& Loaded() const;
 
     std::string path_;
     bool bare_;
-    std::unique_ptr<profile_detail::Document> document_;
+    mutable std::unique_ptr<profile_detail::Document> document_;  // null until first read
     std::vector<profile_detail::Change> changes_;
 };
 

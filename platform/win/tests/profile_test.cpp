@@ -372,6 +372,37 @@ TEST_F(ProfileTest, ProfileFileReadsItsOwnChangesAndSavesThemOntoTheFileAsItIsTh
     EXPECT_EQ(ReadFile(), "[S]\nk=edited\n");
 }
 
+TEST_F(ProfileTest, ASaveThatWouldWriteTheBytesTheFileHoldsLeavesItAlone) {
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;  // null: the file is not touched
+    } cases[] = {
+        {"[S]\nk=v\n", "S", "k", "v", nullptr},
+        {"[S]\r\nk=v\r\n; note\r\n", "s", "K", "v", nullptr},
+        {"[S]\nk=v\n", "S", "gone", nullptr, nullptr},
+        {"[S]\nk = v\n", "S", "k", "v", "[S]\nk=v\n"},
+        {"[S]\nk=v\n", "S", "k", "w", "[S]\nk=w\n"},
+    };
+    const std::string ini = (folder_ / "winamp.ini").string();
+    for (const Case& c : cases) {
+        WriteFile(c.file);
+        struct stat before {};
+        ASSERT_EQ(stat(ini.c_str(), &before), 0);
+        EXPECT_TRUE(win::WritePrivateProfileString(c.section, c.key, c.value, "winamp.ini"));
+        struct stat after {};
+        ASSERT_EQ(stat(ini.c_str(), &after), 0);
+        bool untouched = after.st_ino == before.st_ino &&
+                         after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                         after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
+        EXPECT_EQ(untouched, c.after == nullptr) << c.file;
+        EXPECT_EQ(ReadFile(), c.after ? c.after : c.file);
+        fs::remove(ini);
+    }
+}
+
 TEST(SettingsFolder, FallsBackFromVeloWindirToXdgConfigHomeToHome) {
     std::string saved = getenv("HOME") ? getenv("HOME") : "";
     unsetenv("VELO_WINDIR");
