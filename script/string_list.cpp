@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/win/entry_guard.h"
 #include "platform/win/files.h"
 #include "script/text.h"
 
@@ -15,10 +16,13 @@ StringList& Self(IStringList* self) {
     return *AsStringList(self);
 }
 
+// A C caller can't take an exception: a list that can't grow answers -1.
 int VELO_STDCALL Add(IStringList* self, const char* text) {
-    auto& items = Self(self).items;
-    items.push_back(std::make_unique<std::string>(text ? text : ""));
-    return static_cast<int>(items.size() - 1);
+    return win::GuardEntry(-1, [&] {
+        auto& items = Self(self).items;
+        items.push_back(std::make_unique<std::string>(text ? text : ""));
+        return static_cast<int>(items.size() - 1);
+    });
 }
 
 int VELO_STDCALL Delete(IStringList* self, int index) {
@@ -49,30 +53,36 @@ void Append(StringList& list, std::string_view text) {
 }
 
 int VELO_STDCALL LoadFile(IStringList* self, const char* path) {
-    std::string why;
-    auto data = ReadWholeFile(path ? path : "", why);
-    if (!data || data->empty()) return 0;
-    Append(Self(self), *data);
-    return Self(self).items.empty() ? 0 : 1;
+    return win::GuardEntry(0, [&] {
+        std::string why;
+        auto data = ReadWholeFile(path ? path : "", why);
+        if (!data || data->empty()) return 0;
+        Append(Self(self), *data);
+        return Self(self).items.empty() ? 0 : 1;
+    });
 }
 
 int VELO_STDCALL SaveFile(IStringList* self, const char* path) {
-    const auto& items = Self(self).items;
-    std::string bytes;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) bytes += "\r\n";
-        bytes += *items[i];
-    }
-    std::string why;
-    win::ReplaceFile(path ? path : "", bytes, why);
-    return 0;
+    return win::GuardEntry(0, [&] {
+        const auto& items = Self(self).items;
+        std::string bytes;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i > 0) bytes += "\r\n";
+            bytes += *items[i];
+        }
+        std::string why;
+        win::ReplaceFile(path ? path : "", bytes, why);
+        return 0;
+    });
 }
 
 int VELO_STDCALL AddText(IStringList* self, const char* text, int length) {
     if (!text || length <= 0) return 0;
-    // A text shorter than length ends at its zero byte; nothing past it is read.
-    Append(Self(self), std::string_view(text, strnlen(text, static_cast<size_t>(length))));
-    return Self(self).items.empty() ? 0 : 1;
+    return win::GuardEntry(0, [&] {
+        // A text shorter than length ends at its zero byte; nothing past it is read.
+        Append(Self(self), std::string_view(text, strnlen(text, static_cast<size_t>(length))));
+        return Self(self).items.empty() ? 0 : 1;
+    });
 }
 
 void VELO_STDCALL Release(IStringList* self) {

@@ -1,12 +1,16 @@
 // The factory and the two objects' slots, as a host sees them.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "script/tests/quill_fixture.h"
+#include "testing/time_limit.h"
 
 namespace {
 using quilltest::Engine;
@@ -144,6 +148,30 @@ class StringList {
 };
 
 using Lines = std::vector<std::string>;
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The sanitizers reserve more address space than the limit below allows.
+TEST(QuillStringList, AFileTooLargeForMemoryLoadsNothingInsteadOfEndingTheHost) {
+    TempDir dir;
+    std::string big = dir.Write("big.txt", "line\n");
+    ASSERT_EQ(truncate(big.c_str(), 200 << 20), 0);  // sparse
+    int result = velotest::RunWithin(20, [&] {
+        StringList l;
+        // Room for what the process has mapped and 64 MiB more: the file does not fit.
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            fclose(statm);
+        }
+        rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                      (rlim_t{64} << 20);
+        rlimit limit{room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        return l.q().LoadFile(l.get(), big.c_str()) == 0 && l.q().Count(l.get()) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+}
+#endif
 
 TEST(QuillStringList, AddDeleteAndClearKeepTheOrder) {
     StringList l;
