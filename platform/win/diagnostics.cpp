@@ -1,6 +1,5 @@
 #include "platform/win/diagnostics.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,17 +19,6 @@ namespace {
 std::atomic<FILE*>& Stream() {
     static std::atomic<FILE*> stream{stderr};
     return stream;
-}
-
-std::string HomeFolder() {
-    if (const char* h = getenv("HOME"); h && *h) return h;
-    char buf[4096];
-    passwd pw;
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) {
-        return found->pw_dir;
-    }
-    return {};
 }
 
 struct LogFile {
@@ -95,12 +83,7 @@ void ResetDiagnosticStream() {
 }
 
 std::string StateFolder() {
-    // A relative XDG_STATE_HOME is invalid and must be ignored.
-    if (const char* xdg = getenv("XDG_STATE_HOME"); xdg && xdg[0] == '/') {
-        return std::string(xdg) + "/velo";
-    }
-    std::string home = HomeFolder();
-    return home.empty() ? home : home + "/.local/state/velo";
+    return AppFolder("XDG_STATE_HOME", ".local/state");
 }
 
 FilePtr OpenLogFile(const std::string& path, size_t maxBytes, std::string& why) {

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,26 @@ std::string CurrentDirectory() {
 
 bool SetCurrentDirectory(const std::string& path) {
     return chdir(path.c_str()) == 0;
+}
+
+std::string AppFolder(const char* xdgVariable, const char* homeRelative) {
+    // A relative XDG folder is invalid and must be ignored.
+    if (const char* xdg = getenv(xdgVariable); xdg && xdg[0] == '/') {
+        return std::string(xdg) + "/velo";
+    }
+    std::string home;
+    if (const char* h = getenv("HOME"); h && *h) {
+        home = h;
+    } else {
+        char buf[4096];
+        passwd pw;
+        passwd* found = nullptr;
+        if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) {
+            home = found->pw_dir;
+        }
+    }
+    if (home.empty()) return {};
+    return home + "/" + homeRelative + "/velo";
 }
 
 std::string ResolveCaseInsensitive(const std::string& path) {

@@ -14,6 +14,11 @@ namespace win {
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& path);
 
+// Velo's folder under an XDG base folder: $xdgVariable/velo when that variable holds
+// an absolute path, else ~/homeRelative/velo (HOME, else the user's entry); "" when
+// no home can be had.
+std::string AppFolder(const char* xdgVariable, const char* homeRelative);
+
 // When path does not exist as written, the entry of its folder whose name matches
 // the last component without regard to case; otherwise path unchanged.
 std::string ResolveCaseInsensitive(const std::string& path);

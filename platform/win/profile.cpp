@@ -1,7 +1,6 @@
 #include "platform/win/profile.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -382,23 +381,7 @@ bool HasLineBreak(std::string_view s) {
 
 std::string SettingsFolder() {
     if (const char* dir = getenv("VELO_WINDIR"); dir && *dir) return dir;
-    // A relative XDG_CONFIG_HOME is invalid and must be ignored.
-    if (const char* xdg = getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') {
-        return std::string(xdg) + "/velo";
-    }
-    std::string home;
-    if (const char* h = getenv("HOME"); h && *h) {
-        home = h;
-    } else {
-        char buf[4096];
-        passwd pw;
-        passwd* found = nullptr;
-        if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) == 0 && found && found->pw_dir) {
-            home = found->pw_dir;
-        }
-    }
-    if (home.empty()) return {};
-    return home + "/.config/velo";
+    return AppFolder("XDG_CONFIG_HOME", ".config");
 }
 
 std::string ProfileFilePath(const char* fileName) {
