@@ -5,6 +5,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
+#include "engine/core/tool_reports.h"
 #include "engine/base/product.h"
 #include "engine/base/text_field.h"
 #include "platform/win/entry_guard.h"
@@ -139,6 +140,8 @@ extern "C" __attribute__((visibility("default"))) int VELO_STDCALL Vev_erozu(con
                         VELO_VERSION_DESCRIPTION_WIDTH);
             return 1;
         }
+        if (strcmp(request, VELO_REQUEST_SEARCH_REPORT) == 0 && out) return SearchReport(out);
+        if (strcmp(request, VELO_REQUEST_PACK_REPORT) == 0 && out) return PackReport(out);
         return 0;
     });
 }

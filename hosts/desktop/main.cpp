@@ -10,7 +10,9 @@
 
 #include "hosts/common/engine_binding.h"
 #include "hosts/desktop/play_options.h"
+#include "hosts/desktop/output_routing.h"
 #include "hosts/desktop/players.h"
+#include "hosts/desktop/tool_commands.h"
 #include "platform/win/console.h"
 #include "platform/win/diagnostics.h"
 
@@ -19,41 +21,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS] [--verbose]\n"
     "       velo play SONG [--at MS | --key + | --key - | --command ID]... [--verbose]\n";
-
-// Diagnostics and the script's console go to the log in the state folder, or with
-// --verbose to standard error; never to standard output, where the view draws.
-class OutputRouting {
-  public:
-    explicit OutputRouting(bool verbose) {
-        FILE* to = stderr;
-        if (!verbose) {
-            std::string folder = win::StateFolder(), why = "no home folder";
-            std::string path = folder.empty() ? "velo.log" : folder + "/velo.log";
-            if (!folder.empty()) log_ = win::OpenLogFile(path, win::kLogFileMaxBytes, why);
-            if (log_) {
-                to = log_.get();
-            } else if (isatty(STDERR_FILENO)) {
-                // Standard error is the terminal the view draws on: one word now,
-                // before the view starts, and silence after. Elsewhere it is a safe
-                // place, and a scripted run keeps what it would have logged.
-                fprintf(stderr, "velo: no log (%s: %s); --verbose shows diagnostics\n",
-                        path.c_str(), why.c_str());
-                to = nullptr;
-            }
-        }
-        win::SetDiagnosticStream(to);
-        win::SetConsoleStream(to);
-    }
-    ~OutputRouting() {
-        win::ResetConsoleStream();
-        win::ResetDiagnosticStream();
-    }
-    OutputRouting(const OutputRouting&) = delete;
-    OutputRouting& operator=(const OutputRouting&) = delete;
-
-  private:
-    win::FilePtr log_;
-};
 
 int Play(const std::vector<std::string>& args) {
     std::string error;
@@ -88,6 +55,8 @@ int Play(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "play") return Play({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "find") return RunFind({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "pack") return RunPack({args.begin() + 1, args.end()});
     fputs(kUsage, stderr);
     return 2;
 }

@@ -12,6 +12,10 @@ extern "C" {
 /* Request names of the factory, compared with letter case. */
 #define VELO_REQUEST_ENGINE "velo_mp3lrc"
 #define VELO_REQUEST_VERSION "velo_mp3lrc Version"
+/* Requests of Velo's own tools that look inside the engine: out points to a
+   VeloSearchReport (velo/search_report.h) or a VeloPackReport (velo/pack_report.h). */
+#define VELO_REQUEST_SEARCH_REPORT "velo_search_report"
+#define VELO_REQUEST_PACK_REPORT "velo_pack_report"
 
 /* Layout of the version block filled by VELO_REQUEST_VERSION (99 bytes). */
 #define VELO_VERSION_BLOCK_SIZE 99

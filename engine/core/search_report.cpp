@@ -1,0 +1,5 @@
+#include "engine/core/tool_reports.h"
+
+int SearchReport(void*) {
+    return 0;
+}
