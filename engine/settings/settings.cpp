@@ -21,6 +21,14 @@ constexpr const char* kKeyFontFace = "GC_SHOWFONTFACE";
 constexpr const char* kKeyDownloadDir = "DOWNLOAD_PATH";
 constexpr const char* kKeyPathCount = "GC_PATH_NUM";
 constexpr const char* kKeyPathFormat = "GC_PATH%d";
+constexpr const char* kKeyXmlHost = "LRC_XML_HOST";
+constexpr const char* kKeyXmlPort = "LRC_XML_PORT";
+constexpr const char* kKeyQueryHost = "LRC_QUERY_HOST";
+constexpr const char* kKeyQueryPort = "LRC_QUERY_PORT";
+constexpr const char* kKeyRegCode = "LRC_REGCODE";
+constexpr const char* kKeyLrclibUrl = "LRC_LRCLIB_URL";
+// Host names and addresses are short; the limit only bounds what a file can make us hold.
+constexpr size_t kAddressLimit = 1024;
 
 constexpr const char* kDefaultFontFace = "华文中宋";
 constexpr const char* kDefaultDownloadDir = "./";
@@ -52,6 +60,11 @@ bool EndsWithNoCase(const std::string& s, const char* tail) {
     return s.size() >= n && strcasecmp(s.c_str() + s.size() - n, tail) == 0;
 }
 
+// A port no connection can use falls back to the service's usual one.
+int ReadPort(int value, int fallback) {
+    return value >= 1 && value <= 65535 ? value : fallback;
+}
+
 PackListChanged gPackListChanged = nullptr;
 
 void RestartPackIndex() {
@@ -73,6 +86,14 @@ void LoadSettings() {
         file.Get(kSettingsSection, kKeyFontFace, kDefaultFontFace, kFontFaceReadLimit);
     s.fontFace = face.substr(0, win::Utf8PrefixLength(face, kFontFaceLimit));
     s.downloadDir = file.Get(kSettingsSection, kKeyDownloadDir, kDefaultDownloadDir, kPathLimit);
+    const SettingsState defaults;
+    s.xmlHost = Trim(file.Get(kSettingsSection, kKeyXmlHost, "", kAddressLimit));
+    s.xmlPort = ReadPort(readInt(kKeyXmlPort, defaults.xmlPort), defaults.xmlPort);
+    s.queryHost = Trim(file.Get(kSettingsSection, kKeyQueryHost, "", kAddressLimit));
+    s.queryPort = ReadPort(readInt(kKeyQueryPort, defaults.queryPort), defaults.queryPort);
+    s.regCode = Trim(file.Get(kSettingsSection, kKeyRegCode, "", kAddressLimit));
+    s.lrclibUrl =
+        Trim(file.Get(kSettingsSection, kKeyLrclibUrl, defaults.lrclibUrl.c_str(), kAddressLimit));
     int count = std::clamp(readInt(kKeyPathCount, 0), 0, kMaxSearchEntries);
     s.searchList.clear();
     s.searchList.push_back(kFolderKind + s.downloadDir);
@@ -95,6 +116,12 @@ void SaveSettings() {
     write(kKeyFontFace, s.fontFace);
     if (s.downloadDir.size() < 2) s.downloadDir = kDefaultDownloadDir;
     write(kKeyDownloadDir, s.downloadDir);
+    write(kKeyXmlHost, s.xmlHost);
+    write(kKeyXmlPort, std::to_string(s.xmlPort));
+    write(kKeyQueryHost, s.queryHost);
+    write(kKeyQueryPort, std::to_string(s.queryPort));
+    write(kKeyRegCode, s.regCode);
+    write(kKeyLrclibUrl, s.lrclibUrl);
     const std::string downloadEntry = kFolderKind + s.downloadDir;
     int written = 0;
     for (const std::string& entry : s.searchList) {

@@ -15,6 +15,14 @@ struct SettingsState {
     std::vector<std::string> searchList;
     std::string lastBrowseDir;
     std::string helpUrl = "https://velo-lyrics.example/help";
+    // The online sources; an empty host or address switches that source off.
+    std::string xmlHost;
+    int xmlPort = 1212;
+    std::string queryHost;
+    int queryPort = 80;
+    // The registration code the XML service is sent.
+    std::string regCode;
+    std::string lrclibUrl = "https://lrclib.net";
 };
 
 namespace settings {

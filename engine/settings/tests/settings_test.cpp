@@ -169,3 +169,31 @@ TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
 }
 
 }  // namespace
+
+TEST_F(Settings, OnlineSourcesAreReadWithUsablePortsAndSavedWithTheOthers) {
+    LoadSettings();
+    EXPECT_EQ(settings::State().xmlHost, "");
+    EXPECT_EQ(settings::State().xmlPort, 1212);
+    EXPECT_EQ(settings::State().queryPort, 80);
+    EXPECT_EQ(settings::State().lrclibUrl, "https://lrclib.net");
+
+    WriteIni(
+        "[Velo 歌词同步显示]\nLRC_XML_HOST= 127.0.0.1 \nLRC_XML_PORT=70000\n"
+        "LRC_QUERY_HOST=q.example\nLRC_QUERY_PORT=8080\nLRC_REGCODE=abc\nLRC_LRCLIB_URL=\n");
+    LoadSettings();
+    const SettingsState& s = settings::State();
+    EXPECT_EQ(s.xmlHost, "127.0.0.1");
+    EXPECT_EQ(s.xmlPort, 1212);  // no port above 65535
+    EXPECT_EQ(s.queryHost, "q.example");
+    EXPECT_EQ(s.queryPort, 8080);
+    EXPECT_EQ(s.regCode, "abc");
+    EXPECT_EQ(s.lrclibUrl, "");  // switched off stays off
+
+    SaveSettings();
+    settings::ResetState();
+    LoadSettings();
+    EXPECT_EQ(settings::State().queryHost, "q.example");
+    EXPECT_EQ(settings::State().queryPort, 8080);
+    EXPECT_EQ(settings::State().lrclibUrl, "");
+    EXPECT_NE(Ini().find("LRC_XML_PORT=1212\n"), std::string::npos) << Ini();
+}
