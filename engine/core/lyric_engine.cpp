@@ -8,6 +8,7 @@
 #include "engine/lyric/lyric_files.h"
 #include "engine/lyric/lyric_state.h"
 #include "engine/lyric/sync.h"
+#include "engine/online/list_index.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
@@ -51,6 +52,7 @@ int VELO_STDCALL SaveDownloadedLyric(CLyricEngine*, ByteBuffer* lyric, const cha
 
 int VELO_STDCALL OnAttach(CLyricEngine* self, HMODULE engineModule, HWND, BOOL showWindow) {
     self->hostModule = engineModule;
+    ReloadLyricListIndex();
     LoadSettings();
     if (!settings::State().enabled) return 0;
     self->ops->StartSearchThread(self);
