@@ -49,6 +49,7 @@ class OnlineTest : public testing::Test {
             unsetenv(name);
         }
         settings::ResetState();
+        settings::Writable().lrclibUrl = "";  // tests that want LRCLIB point it at the simulator
         previousBoxes_ = win::SetMessageBoxPresenter([this](const win::MessageBoxRequest& r) {
             boxes.push_back(r.text);
             return win::IDOK;
@@ -62,8 +63,11 @@ class OnlineTest : public testing::Test {
         Script() = nullptr;
     }
 
-    // Starts the simulator over lyrics and points both services at it.
+    // Starts the simulator over lyrics, with a fresh request log, and points both
+    // services at it.
     void Start(std::vector<std::string> options = {}) {
+        sim.reset();
+        std::filesystem::remove(log.File("requests"));
         options.insert(options.begin(), {lyrics.path().string(), "--log", log.File("requests")});
         sim = std::make_unique<LyricSim>(options);
         ASSERT_GT(sim->port(), 0);
