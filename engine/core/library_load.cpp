@@ -5,6 +5,8 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
 #include "engine/finder/finder_state.h"
+#include "engine/finder/script_hooks.h"
+#include "engine/online/online_script.h"
 #include "platform/win/files.h"
 #include "platform/win/module.h"
 #include "velo/script_engine.h"
@@ -26,6 +28,10 @@ void OnLibraryLoad() {
     void* script = nullptr;
     NEW_quill("uqill", &script);
     finder::BindScript(static_cast<IScriptEngine*>(script), std::move(scriptPath));
+    // The online sources read the services' answers with the same script.
+    SetOnlineScriptHook([]() -> IScriptEngine* {
+        return EnsureScript("initsmart") ? finder::Script().script : nullptr;
+    });
 }
 
 void OnLibraryUnload() {
