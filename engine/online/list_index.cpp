@@ -139,12 +139,13 @@ int ReadLyricListIndex(std::string_view bytes, std::vector<std::string>& titles,
     // The table's entries lie one after another, so the first outside the file ends it;
     // that bounds the loop by the file's size whatever the count says.
     for (int64_t i = 0; i < records; ++i) {
-        const auto recordAt = file.Int32(tableAt + 4 * i);
-        if (!recordAt) break;
-        const auto titleAt = file.Int32(*recordAt);
-        const auto singer = file.Int16(*recordAt + 4);
-        const auto suffix = file.Byte(*recordAt + 6);
-        const auto prefix = file.Int16(*recordAt + 8);
+        const auto entry = file.Int32(tableAt + 4 * i);
+        if (!entry) break;
+        const int64_t recordAt = *entry;  // wide, so the field offsets cannot overflow
+        const auto titleAt = file.Int32(recordAt);
+        const auto singer = file.Int16(recordAt + 4);
+        const auto suffix = file.Byte(recordAt + 6);
+        const auto prefix = file.Int16(recordAt + 8);
         const auto title = titleAt ? file.Counted(*titleAt) : std::nullopt;
         const std::string* singerText = singer ? Entry(singers, *singer) : nullptr;
         const std::string* suffixText = suffix ? Entry(suffixes, *suffix) : nullptr;
