@@ -9,6 +9,9 @@
 #include "engine/lyric/lyric_state.h"
 #include "engine/lyric/sync.h"
 #include "engine/online/list_index.h"
+#include "engine/packs/pack_index.h"
+#include "engine/packs/rar_pack.h"
+#include "engine/packs/zip_pack.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
@@ -103,8 +106,7 @@ int VELO_STDCALL OnConfigure(CLyricEngine* self) {
 }
 
 int VELO_STDCALL StartSearchThread(CLyricEngine*) {
-    // No packs are indexed yet: the index is complete and empty.
-    State().packIndexReady = 1;
+    StartPackIndexBuild();
     return 1;
 }
 
@@ -123,7 +125,8 @@ bool CreateEngine() {
     e->ops = &kOps;
     e->lyricWindow.SetOpenHook(OnLyricWindowOpen);
     s.lyricHwnd = nullptr;
-    s.packIndexReady = 0;
+    packs::ResetIndex();
+    SetPackEntryReaders(packs::ReadZipEntry, packs::ReadRarEntry);
     finder::ClearArtistAndTitle();
     SetPackListChangedHook(RestartPackIndex);
     s.engine = std::move(e);

@@ -8,6 +8,7 @@
 
 #include "engine/lyric/lyric_state.h"
 #include "engine/ui/terminal_view.h"
+#include "platform/win/prompt_input.h"
 #include "platform/win/window_backend.h"
 
 namespace {
@@ -35,6 +36,8 @@ void AttachPresentation(HWND dialog, const CLyricView& view) {
     gTerminal = std::make_unique<TerminalView>(dialog, view, lyric::State().doc, stdout,
                                                isatty(STDOUT_FILENO) != 0);
     win::SetWindowObserver(OnWindowChange, nullptr);
+    // The terminal is the lyric's now: no archive question may wait on its keys.
+    win::SetStandardInputTaken(true);
 }
 
 void DetachPresentation(HWND dialog) {
@@ -43,4 +46,5 @@ void DetachPresentation(HWND dialog) {
     win::SetWindowObserver(nullptr, nullptr);
     gTerminal.reset();
     gDialog = gView = nullptr;
+    win::SetStandardInputTaken(false);
 }

@@ -12,6 +12,7 @@
 #include "engine/lyric/lyric_state.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
+#include "engine/packs/pack_index.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -28,6 +29,8 @@ class LyricWindow : public ::testing::Test {
         lyric::ResetState();
         finder::ResetState();
         ASSERT_TRUE(CreateEngine());
+        // As an attach would: a song change waits for the pack index.
+        StartPackIndexBuild(std::vector<std::string>{});
         e_ = State().engine.get();
     }
     void TearDown() override { DestroyEngine(); }
@@ -88,10 +91,10 @@ TEST_F(LyricWindow, DestroyingTheEngineDestroysTheWindow) {
 
 TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
     dir_.Write("winamp.ini", "[Velo 歌词同步显示]\nBEN=0\n");
-    State().packIndexReady = 0;
+    packs::ResetIndex();
     EXPECT_EQ(e_->ops->OnAttach(e_, nullptr, nullptr, 1), 0);
     EXPECT_EQ(State().lyricHwnd, nullptr);
-    EXPECT_EQ(State().packIndexReady, 0);
+    EXPECT_FALSE(packs::IndexReady());
 }
 
 // Presentations ask the view instead of parsing its text, which stays as it was.
@@ -121,14 +124,19 @@ TEST_F(LyricWindow, TheViewAnswersItsCurrentLineAndTheLyricsLineCount) {
 
 // The settings room tells the roof through its hook; packs are the only entries that count.
 TEST_F(LyricWindow, AddingOrRemovingAPackRebuildsThePackIndex) {
-    State().packIndexReady = 0;
+    // Only a build makes the index ready; the wait returns once it has.
+    auto rebuilt = [] {
+        VisitPackIndex([](const std::string&, std::string_view) {});
+        return packs::IndexReady();
+    };
+    packs::ResetIndex();
     AddLyricFolder("/lyrics");
-    EXPECT_EQ(State().packIndexReady, 0);
+    EXPECT_FALSE(packs::IndexReady());
     ASSERT_TRUE(AddLyricPack(nullptr, "/p/x.zip"));
-    EXPECT_EQ(State().packIndexReady, 1);
-    State().packIndexReady = 0;
+    EXPECT_TRUE(rebuilt());
+    packs::ResetIndex();
     ASSERT_TRUE(DeleteSearchEntry("z00/p/x.zip"));
-    EXPECT_EQ(State().packIndexReady, 1);
+    EXPECT_TRUE(rebuilt());
 }
 
 TEST_F(LyricWindow, DestroyedOnAnotherThreadTheWindowLetsGoOfTheDialog) {

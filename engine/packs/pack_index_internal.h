@@ -1,0 +1,46 @@
+// The index itself, for the builder, the search and their tests.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace packs {
+
+// Pairs of (search-list entry of a pack, name of a lyric file in it), in search-list
+// and archive order. Names live in one block: a pack of 100,000 entries costs a few
+// megabytes and no allocation per name.
+class PackIndex {
+  public:
+    size_t size() const { return entries_.size(); }
+    const std::string& Source(size_t k) const { return sources_[entries_[k].source]; }
+    std::string_view Name(size_t k) const {
+        return {names_.data() + entries_[k].start, entries_[k].length};
+    }
+    // Starts the entries of another pack.
+    void AddSource(const std::string& source);
+    // An entry of the pack added last; false when the index can hold no more.
+    bool Add(std::string_view name);
+
+  private:
+    struct Entry {
+        uint32_t source;
+        uint32_t start;
+        uint32_t length;
+    };
+    std::vector<std::string> sources_;
+    std::string names_;
+    std::vector<Entry> entries_;
+};
+
+// Appends the lyric entries of every pack of searchList; stops early when cancelled
+// becomes true. Returns the entries appended.
+int BuildPackIndex(const std::vector<std::string>& searchList, PackIndex& index,
+                   const std::atomic<bool>* cancelled = nullptr);
+
+// True when name is a lyric file of a pack: no folder, and "*.LRC" without regard to case.
+bool IsLyricEntry(std::string_view name);
+
+}  // namespace packs

@@ -1,0 +1,208 @@
+#include "engine/packs/zip_pack.h"
+
+#include <minizip/unzip.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/packs/pack_support.h"
+#include "platform/win/files.h"
+
+namespace packs {
+namespace {
+
+// Work area of one read, as the entry is unpacked.
+constexpr unsigned kReadPiece = 8192;
+// Case-insensitive, as unzStringFileNameCompare counts it.
+constexpr int kIgnoreCase = 2;
+// General-purpose flag bit of an encrypted entry.
+constexpr uLong kEncrypted = 1;
+
+// The stream minizip reads through: the whole file mapped read-only.
+struct MappedFile {
+    const char* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+    ~MappedFile() {
+        if (data) munmap(const_cast<char*>(data), size);
+    }
+};
+
+voidpf OpenMapped(voidpf, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_WRITE)) return nullptr;
+    std::string why;
+    win::FileHandle fd = win::OpenRegularFile(static_cast<const char*>(filename), why);
+    struct stat st {};
+    if (!fd || fstat(fd.get(), &st) != 0) return nullptr;
+    auto file = std::make_unique<MappedFile>();
+    if (st.st_size > 0) {
+        void* p =
+            mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
+        if (p == MAP_FAILED) return nullptr;
+        file->data = static_cast<const char*>(p);
+        file->size = static_cast<size_t>(st.st_size);
+    }
+    return file.release();
+}
+
+uLong ReadMapped(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* f = static_cast<MappedFile*>(stream);
+    size_t n = std::min<size_t>(size, f->size - f->pos);
+    memcpy(buf, f->data + f->pos, n);
+    f->pos += n;
+    return static_cast<uLong>(n);
+}
+
+uLong WriteMapped(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
+
+ZPOS64_T TellMapped(voidpf, voidpf stream) {
+    return static_cast<MappedFile*>(stream)->pos;
+}
+
+long SeekMapped(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* f = static_cast<MappedFile*>(stream);
+    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_CUR   ? f->pos
+                    : origin == ZLIB_FILEFUNC_SEEK_END ? f->size
+                                                       : 0;
+    if (offset > f->size || base > f->size - offset) return -1;
+    f->pos = static_cast<size_t>(base + offset);
+    return 0;
+}
+
+int CloseMapped(voidpf, voidpf stream) {
+    std::unique_ptr<MappedFile> owned(static_cast<MappedFile*>(stream));
+    return 0;
+}
+
+int ErrorMapped(voidpf, voidpf) {
+    return 0;
+}
+
+unzFile OpenMappedZip(const std::string& path) {
+    zlib_filefunc64_def functions{OpenMapped, ReadMapped,  WriteMapped, TellMapped,
+                                  SeekMapped, CloseMapped, ErrorMapped, nullptr};
+    return unzOpen2_64(path.c_str(), &functions);
+}
+
+// The current entry's information and name; false (with its line) on an error or
+// for a name too long to keep whole.
+bool CurrentEntry(unzFile zip, unz_file_info64& info, std::string& name, bool& tooLong) {
+    char buf[kMaxEntryName + 1];
+    int err = unzGetCurrentFileInfo64(zip, &info, buf, sizeof buf, nullptr, 0, nullptr, 0);
+    if (err != UNZ_OK) {
+        Report("error %d with zipfile in unzGetCurrentFileInfo", err);
+        return false;
+    }
+    tooLong = info.size_filename > kMaxEntryName;
+    if (tooLong) return true;
+    name = EntryNameUtf8(std::string_view(buf, info.size_filename));
+    return true;
+}
+
+}  // namespace
+
+void ZipCloser::operator()(void* zip) const {
+    unzClose(zip);
+}
+
+ZipPack OpenZipPack(const std::string& path) {
+    for (const std::string& p : {path, path + ".zip"}) {
+        if (unzFile zip = OpenMappedZip(p)) {
+            Report("%s opened", p.c_str());
+            return ZipPack(zip);
+        }
+    }
+    return nullptr;
+}
+
+bool ListZipPack(const std::string& path, const std::function<bool(std::string_view)>& keep) {
+    ZipPack zip = OpenZipPack(path);
+    if (!zip) {
+        Report("Cannot open %s or %s.zip", path.c_str(), path.c_str());
+        return false;
+    }
+    unz_global_info64 global{};
+    int err = unzGetGlobalInfo64(zip.get(), &global);
+    if (err != UNZ_OK) Report("error %d with zipfile in unzGetGlobalInfo ", err);
+    std::string name;
+    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+        unz_file_info64 info{};
+        bool tooLong = false;
+        if (!CurrentEntry(zip.get(), info, name, tooLong)) break;
+        if (!tooLong && !keep(name)) break;
+        if (i + 1 < global.number_entry) {
+            err = unzGoToNextFile(zip.get());
+            if (err != UNZ_OK) {
+                Report("error %d with zipfile in unzGoToNextFile", err);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool ReadZipEntry(const std::string& path, const std::string& name, ByteBuffer& out) {
+    out.SetLength(0);
+    ZipPack zip = OpenZipPack(path);
+    if (!zip) return false;
+    bool found = false;
+    std::string current;
+    unz_file_info64 info{};
+    for (int err = unzGoToFirstFile(zip.get()); err == UNZ_OK; err = unzGoToNextFile(zip.get())) {
+        bool tooLong = false;
+        if (!CurrentEntry(zip.get(), info, current, tooLong)) return true;
+        found =
+            !tooLong && unzStringFileNameCompare(current.c_str(), name.c_str(), kIgnoreCase) == 0;
+        PumpOneMessage();
+        if (found) break;
+    }
+    if (!found) {
+        Report("file %s not found in the zipfile", name.c_str());
+        return true;
+    }
+    // Without a password an encrypted entry unpacks to noise.
+    if (info.flag & kEncrypted) {
+        Report("%s is encrypted", name.c_str());
+        return true;
+    }
+    if (info.uncompressed_size > kMaxEntryBytes) {
+        Report("%s is too large for a lyric", name.c_str());
+        return true;
+    }
+    std::vector<char> piece;
+    try {
+        piece.resize(kReadPiece);
+    } catch (const std::bad_alloc&) {
+        Report("Error allocating memory");
+        return true;
+    }
+    int err = unzOpenCurrentFilePassword(zip.get(), nullptr);
+    if (err != UNZ_OK) Report("error %d with zipfile in unzOpenCurrentFilePassword", err);
+    Report(" extracting: %s", name.c_str());
+    int n;
+    while ((n = unzReadCurrentFile(zip.get(), piece.data(), kReadPiece)) > 0) {
+        // The size in the directory may lie; the bytes themselves are counted too.
+        if (static_cast<size_t>(out.Size()) + static_cast<size_t>(n) > kMaxEntryBytes) {
+            Report("%s is too large for a lyric", name.c_str());
+            out.SetLength(0);
+            break;
+        }
+        if (out.Append(piece.data(), n) < 0) {
+            out.SetLength(0);
+            break;
+        }
+    }
+    if (n < 0) Report("error %d with zipfile in unzReadCurrentFile", n);
+    err = unzCloseCurrentFile(zip.get());
+    if (n == 0 && err != UNZ_OK) Report("error %d with zipfile in unzCloseCurrentFile", err);
+    // Bytes of a damaged entry are no lyric: a CRC error shows only at the close.
+    if (n < 0 || err != UNZ_OK) out.SetLength(0);
+    return true;
+}
+
+}  // namespace packs
