@@ -7,6 +7,8 @@
 #include "engine/online/online_script.h"
 #include "engine/online/query_service.h"
 #include "engine/online/xml_service.h"
+#include "engine/settings/settings_state.h"
+#include "velo/script_engine.h"
 
 namespace {
 
@@ -39,6 +41,11 @@ int SearchServices(const OnlineSong& song) {
     gResults.clear();
     if (mode[0] == '1') SearchQueryService(path, artist, title, response);
     if (response.Size() == 0) return 0;
+    // The page names paths; the script makes them addresses below the service's folder.
+    const SettingsState& s = settings::State();
+    if (script)
+        script->lpVtbl->SetVar(script, "g_51lrcbase",
+                               QueryDownloadBase(s.queryHost, s.queryPort).c_str());
     SplitLinesToList(gResults, Call(script, "my_processxml51lrc_to_array", song, response.Data()));
     return static_cast<int>(gResults.size());
 }

@@ -81,6 +81,24 @@ class OnlineTest : public testing::Test {
     // A fresh interpreter holding procedures (script lines), handed to the online
     // sources as the finder would hand over its own.
     IScriptEngine* LoadScript(const std::string& procedures) {
+        if (!NewScript()) return nullptr;
+        Script()->lpVtbl->LoadFromText(Script(), procedures.c_str(), 1, "");
+        return Script();
+    }
+    // The same with a script file laid out as the engine's own.
+    IScriptEngine* LoadScriptFile(const std::string& path) {
+        if (!NewScript()) return nullptr;
+        Script()->lpVtbl->LoadScript(Script(), path.c_str(), "<search>", "</search>");
+        Script()->lpVtbl->LoadProcedures(Script(), "<过程>", "</过程>");
+        Script()->lpVtbl->LoadVariables(Script(), "<变量>", "</变量>", "");
+        // As the engine's own hook does, each use runs the script's initsmart first.
+        SetOnlineScriptHook([] {
+            Script()->lpVtbl->CallProc(Script(), "initsmart", "");
+            return Script();
+        });
+        return Script();
+    }
+    IScriptEngine* NewScript() {
         using NewQuill = int(VELO_STDCALL*)(const char*, void**);
         static HMODULE module = win::LoadLibrary(VELO_BIN_DIR "/vquill2.dll");
         auto factory =
@@ -88,9 +106,7 @@ class OnlineTest : public testing::Test {
         void* object = nullptr;
         if (factory) factory("uqill", &object);
         Script() = static_cast<IScriptEngine*>(object);
-        if (!Script()) return nullptr;
-        Script()->lpVtbl->LoadFromText(Script(), procedures.c_str(), 1, "");
-        SetOnlineScriptHook([] { return Script(); });
+        if (Script()) SetOnlineScriptHook([] { return Script(); });
         return Script();
     }
     static std::string Var(const char* name) {
