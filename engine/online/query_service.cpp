@@ -6,7 +6,6 @@
 #include "engine/online/auto_fetch.h"
 #include "engine/online/service_connection.h"
 #include "engine/settings/settings_state.h"
-#include "platform/win/diagnostics.h"
 
 namespace {
 
@@ -20,13 +19,9 @@ constexpr const char* kDownloadHeader = "User-Agent: Mozilla/3.0 (compatible; In
 constexpr size_t kMinUrlLength = 20;
 constexpr int kMinLyricBytes = 100;
 
-int SearchAnswer(const char* artist, const char* title, ByteBuffer& answer) {
+int Ask(const char* artist, const char* title, ByteBuffer& answer) {
     const SettingsState& s = settings::State();
-    return WithServiceConnection(title, s.queryHost, s.queryPort, [&](http::Connection& c) {
-        if (QueryLyricService(c, answer, artist, title) > 0)
-            win::WriteDiagnosticLine(std::string_view(answer.Data(), answer.Size()));
-        return answer.Size();
-    });
+    return AskService(s.queryHost, s.queryPort, QueryLyricService, artist, title, answer);
 }
 
 }  // namespace
@@ -103,17 +98,14 @@ std::vector<std::string> LyricPaths(std::string_view page) {
 }
 
 int SearchQueryService(const char*, const char* artist, const char* title, ByteBuffer& response) {
-    ByteBuffer answer;
-    const int result = SearchAnswer(artist, title, answer);
-    if (result < 0) return result;
-    if (answer.Size() > 0) response.Append(answer.Data(), answer.Size());
-    return response.Size();
+    const SettingsState& s = settings::State();
+    return SearchService(s.queryHost, s.queryPort, QueryLyricService, artist, title, response);
 }
 
 int AutoFetchQueryService(char* sourceName, size_t sourceSize, const char* artist,
                           const char* title, ByteBuffer& lyric) {
     ByteBuffer answer;
-    const int result = SearchAnswer(artist, title, answer);
+    const int result = Ask(artist, title, answer);
     if (result < 0) return result;
     const std::vector<std::string> paths =
         LyricPaths(std::string_view(answer.Data(), static_cast<size_t>(answer.Size())));

@@ -74,16 +74,26 @@ int ReadBodyByContentLength(http::HttpFile& request, ByteBuffer& out, bool check
     return appended;
 }
 
-int WithServiceConnection(const char* title, const std::string& host, int port,
-                          const std::function<int(http::Connection&)>& exchange) {
+int AskService(const std::string& host, int port, ServiceSearch search, const char* artist,
+               const char* title, ByteBuffer& answer) {
     if (!title || !*title) return -1;
     if (host.empty()) return -2;
     http::Session session;
     auto connection = OpenServiceConnection(session, host, port);
     if (!connection) return -2;
-    const int result = exchange(*connection);
+    if (search(*connection, answer, artist, title) > 0)
+        win::WriteDiagnosticLine(std::string_view(answer.Data(), answer.Size()));
     CloseServiceConnection(connection);
-    return result;
+    return answer.Size();
+}
+
+int SearchService(const std::string& host, int port, ServiceSearch search, const char* artist,
+                  const char* title, ByteBuffer& response) {
+    ByteBuffer answer;
+    const int result = AskService(host, port, search, artist, title, answer);
+    if (result < 0) return result;
+    if (answer.Size() > 0) response.Append(answer.Data(), answer.Size());
+    return response.Size();
 }
 
 std::string ToPeerText(const char* text) {

@@ -4,7 +4,6 @@
 // there; internet failures end as result values here, never as exceptions.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,11 +27,22 @@ void CloseServiceConnection(std::unique_ptr<http::Connection>& connection);
 // and the status is not 2xx. Returns the count appended.
 int ReadBodyByContentLength(http::HttpFile& request, ByteBuffer& out, bool checkStatus);
 
-// The frame every service operation shares: -1 for an empty title, -2 when the host
-// is empty (nothing is asked, no message) or no connection could be made, else what
-// exchange returns on the open connection.
-int WithServiceConnection(const char* title, const std::string& host, int port,
-                          const std::function<int(http::Connection&)>& exchange);
+// A search of one lyric service on an open connection: appends the answer to out and
+// returns out's size, or -1.
+using ServiceSearch = int (*)(http::Connection& connection, ByteBuffer& out, const char* artist,
+                              const char* title);
+
+// Asks the service at host and port with search into answer, and writes a non-empty
+// answer to the diagnostics. -1 for an empty title; -2 when the host is empty (the
+// service is not asked, without a message) or no connection could be made; else
+// answer's size.
+int AskService(const std::string& host, int port, ServiceSearch search, const char* artist,
+               const char* title, ByteBuffer& answer);
+
+// The search dialog's form of AskService: a fresh answer is appended to response.
+// Returns AskService's failure, else response's size.
+int SearchService(const std::string& host, int port, ServiceSearch search, const char* artist,
+                  const char* title, ByteBuffer& response);
 
 // Text for a peer that speaks the legacy code page: encoded to it, or left as UTF-8
 // when a character has no mapping there.

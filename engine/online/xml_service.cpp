@@ -8,20 +8,15 @@
 #include "engine/online/service_connection.h"
 #include "engine/settings/settings_state.h"
 #include "platform/win/codepage.h"
-#include "platform/win/diagnostics.h"
 
 namespace {
 
 // The script's answer names no lyric when it is this short.
 constexpr size_t kMinUrlLength = 20;
 
-int SearchAnswer(const char* artist, const char* title, ByteBuffer& answer) {
+int Ask(const char* artist, const char* title, ByteBuffer& answer) {
     const SettingsState& s = settings::State();
-    return WithServiceConnection(title, s.xmlHost, s.xmlPort, [&](http::Connection& c) {
-        if (PostXmlSearch(c, answer, artist, title) > 0)
-            win::WriteDiagnosticLine(std::string_view(answer.Data(), answer.Size()));
-        return answer.Size();
-    });
+    return AskService(s.xmlHost, s.xmlPort, PostXmlSearch, artist, title, answer);
 }
 
 }  // namespace
@@ -83,17 +78,14 @@ int PostXmlSearch(http::Connection& connection, ByteBuffer& out, const char* art
 }
 
 int SearchXmlService(const char*, const char* artist, const char* title, ByteBuffer& response) {
-    ByteBuffer answer;
-    const int result = SearchAnswer(artist, title, answer);
-    if (result < 0) return result;
-    if (answer.Size() > 0) response.Append(answer.Data(), answer.Size());
-    return response.Size();
+    const SettingsState& s = settings::State();
+    return SearchService(s.xmlHost, s.xmlPort, PostXmlSearch, artist, title, response);
 }
 
 int AutoFetchXmlService(char* sourceName, size_t sourceSize, const char* artist, const char* title,
                         ByteBuffer& lyric) {
     ByteBuffer answer;
-    const int result = SearchAnswer(artist, title, answer);
+    const int result = Ask(artist, title, answer);
     if (result < 0) return result;
     if (answer.Size() > 0) {
         IScriptEngine* script = OnlineScript();

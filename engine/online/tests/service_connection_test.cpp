@@ -143,18 +143,35 @@ TEST_F(ServiceConnection, ADeadPortShowsTheFailureAndGivesNoConnection) {
     EXPECT_NE(boxes[0], "");
 }
 
-TEST_F(ServiceConnection, TheServiceFrameChecksTitleAndHostBeforeAnyTraffic) {
-    int exchanges = 0;
-    auto exchange = [&](http::Connection&) { return ++exchanges, 7; };
+int searches = 0;
+
+// A search that sends nothing and answers "found".
+int CountingSearch(http::Connection&, ByteBuffer& out, const char*, const char*) {
+    ++searches;
+    out.AppendText("found");
+    return out.Size();
+}
+
+TEST_F(ServiceConnection, AServiceIsAskedOnlyWithATitleAHostAndAConnection) {
     Start();
-    EXPECT_EQ(WithServiceConnection("", "127.0.0.1", sim->port(), exchange), -1);
-    EXPECT_EQ(WithServiceConnection(nullptr, "127.0.0.1", sim->port(), exchange), -1);
-    EXPECT_EQ(WithServiceConnection("Song", "", sim->port(), exchange), -2);
+    const int port = sim->port();
+    searches = 0;
+    ByteBuffer answer;
+    EXPECT_EQ(AskService("127.0.0.1", port, CountingSearch, "A", "", answer), -1);
+    EXPECT_EQ(AskService("127.0.0.1", port, CountingSearch, "A", nullptr, answer), -1);
+    EXPECT_EQ(AskService("", port, CountingSearch, "A", "Song", answer), -2);
     EXPECT_TRUE(boxes.empty()) << "a service without a host is simply not asked";
-    EXPECT_EQ(WithServiceConnection("Song", "127.0.0.1", velotest::DeadPort(), exchange), -2);
+    EXPECT_EQ(AskService("127.0.0.1", velotest::DeadPort(), CountingSearch, "A", "Song", answer),
+              -2);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(exchanges, 0);
-    EXPECT_EQ(WithServiceConnection("Song", "127.0.0.1", sim->port(), exchange), 7);
+    EXPECT_EQ(searches, 0);
+    EXPECT_EQ(AskService("127.0.0.1", port, CountingSearch, "A", "Song", answer), 5);
+
+    ByteBuffer response;
+    response.AssignText("old:");
+    EXPECT_EQ(SearchService("127.0.0.1", port, CountingSearch, "A", "Song", response), 9);
+    EXPECT_EQ(Text(response), "old:found");
+    EXPECT_EQ(SearchService("", port, CountingSearch, "A", "Song", response), -2);
     EXPECT_EQ(Requests(), "") << "a connection alone sends no request";
 }
 
