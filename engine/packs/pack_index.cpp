@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,11 +23,17 @@ void PackIndex::AddSource(const std::string& source) {
 }
 
 bool PackIndex::Add(std::string_view name) {
-    constexpr size_t kLimit = std::numeric_limits<uint32_t>::max();
-    if (sources_.empty() || names_.size() + name.size() >= kLimit) return false;
-    entries_.push_back({static_cast<uint32_t>(sources_.size() - 1),
-                        static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(name.size())});
-    names_.append(name);
+    constexpr size_t kBlock = size_t{1} << 20;
+    if (sources_.empty() || name.size() > kBlock || entries_.size() >= UINT32_MAX) return false;
+    if (blocks_.empty() || kBlock - blockUsed_ < name.size()) {
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
+        blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    memcpy(at, name.data(), name.size());
+    blockUsed_ += name.size();
+    entries_.push_back(
+        {at, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(sources_.size() - 1)});
     return true;
 }
 

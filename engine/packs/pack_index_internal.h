@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,15 +11,13 @@
 namespace packs {
 
 // Pairs of (search-list entry of a pack, name of a lyric file in it), in search-list
-// and archive order. Names live in one block: a pack of 100,000 entries costs a few
-// megabytes and no allocation per name.
+// and archive order. Names live in blocks of a megabyte that are never moved: a pack
+// of 100,000 entries costs a few megabytes, no allocation per name and no copying.
 class PackIndex {
   public:
     size_t size() const { return entries_.size(); }
     const std::string& Source(size_t k) const { return sources_[entries_[k].source]; }
-    std::string_view Name(size_t k) const {
-        return {names_.data() + entries_[k].start, entries_[k].length};
-    }
+    std::string_view Name(size_t k) const { return {entries_[k].name, entries_[k].length}; }
     // Starts the entries of another pack.
     void AddSource(const std::string& source);
     // An entry of the pack added last; false when the index can hold no more.
@@ -26,12 +25,13 @@ class PackIndex {
 
   private:
     struct Entry {
-        uint32_t source;
-        uint32_t start;
+        const char* name;
         uint32_t length;
+        uint32_t source;
     };
     std::vector<std::string> sources_;
-    std::string names_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    size_t blockUsed_ = 0;
     std::vector<Entry> entries_;
 };
 

@@ -15,6 +15,10 @@ bool SameByte(char a, char b, bool fold) {
     return x == y || (fold && Fold(x) == Fold(y));
 }
 
+bool IsSpecial(char c) {
+    return c == '*' || c == '?' || c == '#' || c == '%' || c == '@' || c == '\\';
+}
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -47,11 +51,17 @@ class Matcher {
         if (j == p_.size()) return false;
         const char c = t_[i];
         switch (p_[j]) {
-            case '*':
+            case '*': {
+                // Before a literal byte only the places holding it can match.
+                const bool literalNext = j + 1 < p_.size() && !IsSpecial(p_[j + 1]);
                 for (size_t k = i; k <= t_.size(); ++k) {
+                    if (literalNext && (k == t_.size() || !SameByte(t_[k], p_[j + 1], fold_))) {
+                        continue;
+                    }
                     if (Match(k, j + 1)) return true;
                 }
                 return false;
+            }
             case '%':
                 return Match(i, j + 1) || Match(i + 1, j + 1);
             case '@':
@@ -114,7 +124,18 @@ bool WildcardMatch(std::string_view text, std::string_view pattern, bool foldCas
 WildcardPattern::WildcardPattern(std::string pattern, bool foldCase)
     : pattern_(std::move(pattern)), fold_(foldCase) {
     for (char c : pattern_) {
-        if (c == '?' || c == '#' || c == '%' || c == '@' || c == '\\') simple_ = false;
+        if (c != '*' && IsSpecial(c)) simple_ = false;
+    }
+    size_t star = pattern_.find('*');
+    hasStar_ = star != std::string::npos;
+    if (!simple_ || !hasStar_) return;
+    size_t lastStar = pattern_.rfind('*');
+    head_ = pattern_.substr(0, star);
+    tail_ = pattern_.substr(lastStar + 1);
+    for (size_t j = star + 1; j < lastStar;) {
+        size_t next = pattern_.find('*', j);
+        if (next > j) pieces_.push_back(pattern_.substr(j, next - j));
+        j = next + 1;
     }
 }
 
@@ -122,25 +143,16 @@ WildcardPattern::WildcardPattern(std::string pattern, bool foldCase)
 // as any later one, so no backtracking is needed.
 bool WildcardPattern::Matches(std::string_view text) const {
     if (!simple_) return WildcardMatch(text, pattern_, fold_);
-    std::string_view p = pattern_;
-    size_t star = p.find('*');
-    if (star == std::string_view::npos) return text.size() == p.size() && HasPrefix(text, p, fold_);
-    std::string_view head = p.substr(0, star);
-    size_t lastStar = p.rfind('*');
-    std::string_view tail = p.substr(lastStar + 1);
-    if (text.size() < head.size() + tail.size()) return false;
-    if (!HasPrefix(text, head, fold_)) return false;
-    if (!HasPrefix(text.substr(text.size() - tail.size()), tail, fold_)) return false;
-    std::string_view middle = text.substr(head.size(), text.size() - head.size() - tail.size());
+    if (!hasStar_) return text.size() == pattern_.size() && HasPrefix(text, pattern_, fold_);
+    if (text.size() < head_.size() + tail_.size()) return false;
+    if (!HasPrefix(text, head_, fold_)) return false;
+    if (!HasPrefix(text.substr(text.size() - tail_.size()), tail_, fold_)) return false;
+    std::string_view middle = text.substr(head_.size(), text.size() - head_.size() - tail_.size());
     size_t at = 0;
-    size_t j = star + 1;
-    while (j < lastStar) {
-        size_t next = p.find('*', j);
-        std::string_view piece = p.substr(j, next - j);
+    for (const std::string& piece : pieces_) {
         at = Find(middle, piece, at, fold_);
         if (at == std::string_view::npos) return false;
         at += piece.size();
-        j = next + 1;
     }
     return true;
 }

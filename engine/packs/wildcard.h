@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // True when the whole text matches the whole pattern.
 bool WildcardMatch(std::string_view text, std::string_view pattern, bool foldCase);
@@ -22,4 +23,10 @@ class WildcardPattern {
     std::string pattern_;
     bool fold_;
     bool simple_ = true;
+    bool hasStar_ = false;
+    // A simple pattern cut at its stars: the text must begin with head_, end with
+    // tail_ and hold the pieces in order between them.
+    std::string head_;
+    std::string tail_;
+    std::vector<std::string> pieces_;
 };

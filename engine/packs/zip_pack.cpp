@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -31,6 +32,43 @@ struct MappedFile {
     }
 };
 
+uint64_t Little(const char* p, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
+// Where the central directory starts, from the end record (and its ZIP64 form); the
+// file's size when none is found.
+size_t CentralDirectoryStart(const char* data, size_t size) {
+    constexpr size_t kEndRecord = 22;
+    constexpr size_t kLocator = 20;
+    constexpr size_t kLongestComment = 0xFFFF;
+    if (size < kEndRecord) return size;
+    size_t lowest = size > kEndRecord + kLongestComment ? size - kEndRecord - kLongestComment : 0;
+    for (size_t at = size - kEndRecord + 1; at-- > lowest;) {
+        if (memcmp(data + at, "PK\x05\x06", 4) != 0) continue;
+        uint64_t start = Little(data + at + 16, 4);
+        if (start == 0xFFFFFFFF && at >= kLocator &&
+            memcmp(data + at - kLocator, "PK\x06\x07", 4) == 0) {
+            uint64_t record = Little(data + at - kLocator + 8, 8);
+            if (record + 56 <= size && memcmp(data + record, "PK\x06\x06", 4) == 0) {
+                start = Little(data + record + 48, 8);
+            }
+        }
+        return start < size ? static_cast<size_t>(start) : size;
+    }
+    return size;
+}
+
+// Maps the pages of the central directory at once: minizip walks all of it, and one
+// fault per page costs more than the walk.
+void Prefault(const char* data, size_t size) {
+    constexpr size_t kPage = 4096;
+    size_t start = CentralDirectoryStart(data, size) / kPage * kPage;
+    if (start < size) madvise(const_cast<char*>(data) + start, size - start, MADV_POPULATE_READ);
+}
+
 voidpf OpenMapped(voidpf, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_WRITE)) return nullptr;
     std::string why;
@@ -44,6 +82,7 @@ voidpf OpenMapped(voidpf, const void* filename, int mode) {
         if (p == MAP_FAILED) return nullptr;
         file->data = static_cast<const char*>(p);
         file->size = static_cast<size_t>(st.st_size);
+        Prefault(file->data, file->size);
     }
     return file.release();
 }
@@ -51,7 +90,12 @@ voidpf OpenMapped(voidpf, const void* filename, int mode) {
 uLong ReadMapped(voidpf, voidpf stream, void* buf, uLong size) {
     auto* f = static_cast<MappedFile*>(stream);
     size_t n = std::min<size_t>(size, f->size - f->pos);
-    memcpy(buf, f->data + f->pos, n);
+    // minizip reads a directory record a byte at a time; those stay out of memcpy.
+    if (n <= 8) {
+        for (size_t i = 0; i < n; ++i) static_cast<char*>(buf)[i] = f->data[f->pos + i];
+    } else {
+        memcpy(buf, f->data + f->pos, n);
+    }
     f->pos += n;
     return static_cast<uLong>(n);
 }
@@ -129,19 +173,21 @@ bool ListZipPack(const std::string& path, const std::function<bool(std::string_v
     unz_global_info64 global{};
     int err = unzGetGlobalInfo64(zip.get(), &global);
     if (err != UNZ_OK) Report("error %d with zipfile in unzGetGlobalInfo ", err);
+    // The directory is walked to its end rather than counted: a 16-bit count in a pack
+    // of more than 65,535 entries would stop the walk early.
+    // Past a count of 0xFFFF the directory's end shows as a broken header.
     std::string name;
-    for (ZPOS64_T i = 0; i < global.number_entry; ++i) {
+    ZPOS64_T seen = 0;
+    if (global.number_entry == 0) return true;
+    for (err = unzGoToFirstFile(zip.get()); err == UNZ_OK; err = unzGoToNextFile(zip.get())) {
         unz_file_info64 info{};
         bool tooLong = false;
-        if (!CurrentEntry(zip.get(), info, name, tooLong)) break;
-        if (!tooLong && !keep(name)) break;
-        if (i + 1 < global.number_entry) {
-            err = unzGoToNextFile(zip.get());
-            if (err != UNZ_OK) {
-                Report("error %d with zipfile in unzGoToNextFile", err);
-                break;
-            }
-        }
+        if (!CurrentEntry(zip.get(), info, name, tooLong)) return true;
+        if (!tooLong && !keep(name)) return true;
+        ++seen;
+    }
+    if (err != UNZ_END_OF_LIST_OF_FILE && seen < global.number_entry) {
+        Report("error %d with zipfile in unzGoToNextFile", err);
     }
     return true;
 }

@@ -50,6 +50,16 @@ TEST_F(ZipPack, ListsEntriesInArchiveOrderAndReadsOneIgnoringCase) {
     EXPECT_EQ(Read(pack, "missing.lrc"), "");
 }
 
+// More than 65,535 entries: the 16-bit count of the end record says too few.
+TEST_F(ZipPack, ListsEveryEntryOfAPackLargerThanA16BitCount) {
+    std::vector<zipwrite::Entry> entries;
+    for (int i = 0; i < 70000; ++i) entries.emplace_back(std::to_string(i) + ".lrc", "", false);
+    std::string pack = Zip("big.zip", entries);
+    std::vector<std::string> names = Names(pack);
+    ASSERT_EQ(names.size(), entries.size());
+    EXPECT_EQ(names.back(), "69999.lrc");
+}
+
 TEST_F(ZipPack, APathWithoutItsZipEndingOpensOnTheSecondTry) {
     std::string pack = Zip("songs.zip", {{"a.lrc", "[00:01.00]a"}});
     std::string bare = pack.substr(0, pack.size() - 4);
