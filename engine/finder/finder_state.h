@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/lyric/lrc_document.h"
+
 struct IScriptEngine;
 
 struct FinderState {
@@ -12,12 +14,21 @@ struct FinderState {
     std::string songPath;
     std::string songTitle;
     std::string songArtist;
+    // The last song file whose tag was read. Its tag is read again at each report
+    // that needs it, so a tag changed since then counts.
     std::string taggedPath;
     // The current song's artist and title after normalisation, in fields of these widths.
     char artist[1024] = {};
     char title[256] = {};
     // What the lyric view shows while no lyric is loaded.
     std::string statusText;
+    // The last search, for the tools that explain it: its candidates, the one the
+    // script chose and the one that loaded (-1 for none), the online source that
+    // gave the lyric ("" for none).
+    CandidateList candidates;
+    int chosen = -1;
+    int loadedCandidate = -1;
+    std::string onlineSource;
 };
 
 // The smart-search script the finder asks through its hooks (script_hooks.h). It

@@ -1,14 +1,16 @@
 #include "engine/finder/song_change.h"
 
 #include <strings.h>
-#include <unistd.h>
 
-#include "engine/base/byte_buffer.h"
 #include "engine/base/text_field.h"
+#include "engine/finder/auto_online.h"
 #include "engine/finder/finder_state_internal.h"
+#include "engine/finder/local_search.h"
+#include "engine/finder/script_hooks.h"
+#include "engine/finder/song_names.h"
 #include "engine/lyric/lyric_files.h"
 #include "engine/lyric/lyric_state.h"
-#include "platform/win/files.h"
+#include "engine/settings/settings_state.h"
 
 namespace {
 
@@ -24,34 +26,18 @@ std::string Remembered(const char* text) {
     return std::string(CutText(text, kReportLimit));
 }
 
-// The song's path with its extension replaced; a dot in a folder name is no extension.
-std::string WithExtension(const std::string& path, const char* extension) {
-    size_t slash = path.find_last_of('/');
-    size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return path + "." + extension;
+// The chosen candidate, else the ones after it in turn (back to the first after the
+// last), until one loads. Returns the one that loaded, or -1.
+int LoadChosenOrNext(const CandidateList& candidates, int count, int choice) {
+    for (int attempt = 0; attempt < count; ++attempt) {
+        const int index = (choice + attempt) % count;
+        LoadCandidate(candidates, index);
+        if (lyric::State().doc.loaded) return index;
     }
-    return path.substr(0, dot + 1) + extension;
+    return -1;
 }
 
 }  // namespace
-
-int SameNameCandidates(const std::string& songPath, CandidateList& candidates) {
-    int added = 0;
-    for (const char* extension : {"LRC", "TXT"}) {
-        std::string path = win::ResolveCaseInsensitive(WithExtension(songPath, extension));
-        ByteBuffer file;
-        // Only a file that exists is read, so a missing one leaves no diagnostic.
-        if (access(path.c_str(), R_OK) != 0) continue;
-        ReadLyricFile(path, file);
-        if (lyric::ParseIntoCurrent(file.Data(), file.Size()) > 0) {
-            candidates.push_back("000");
-            candidates.push_back(path);
-            ++added;
-        }
-    }
-    return added;
-}
 
 int SongChangedFlow(const char* path, const char* title, const char* artist,
                     const SongChangeView& view) {
@@ -63,23 +49,45 @@ int SongChangedFlow(const char* path, const char* title, const char* artist,
     }
     if (title) s.songTitle = Remembered(title);
     if (artist) s.songArtist = Remembered(artist);
+    // Only the tags changed: the loaded lyric stays.
     if (SameNoCase(s.songPath, path) && lyric::State().doc.loaded) return 1;
 
     s.songPath = path;
     lyric::Forget();
-    CopyField(s.title, sizeof s.title, title ? title : "");
-    CopyField(s.artist, sizeof s.artist, artist ? artist : "");
     // The view would otherwise keep the last song's lines while this one has none.
     view.clearLyric();
+
+    SongNames names = TakeSongNames(s.songPath, title, artist);
+    if (names.fromTag) s.taggedPath = s.songPath;
+    CopyField(s.title, sizeof s.title, names.title);
+    CopyField(s.artist, sizeof s.artist, names.artist);
+    BeforeSearchHook(s.songPath.c_str(), s.artist, s.title);
+
+    // The search sees title and artist as a tag holds them: 30 bytes each.
+    TagRecord record = BlankTagRecord();
+    SetTagFieldNulPadded(record, kTagTitle, s.title);
+    SetTagFieldNulPadded(record, kTagArtist, s.artist);
 
     s.statusText = std::string("正在播放 : ") + s.artist + " - " + s.title;
     view.setCaption(s.statusText.c_str());
 
-    CandidateList candidates;
-    if (SameNameCandidates(s.songPath, candidates) > 0) {
-        lyric::MarkLoading();
-        int used = LoadCandidate(candidates, 0);
-        if (lyric::State().doc.loaded) view.setCaption(candidates[2 * used + 1].c_str());
+    s.candidates.clear();
+    s.chosen = s.loadedCandidate = -1;
+    s.onlineSource.clear();
+    const int count = LocalSearch(s.songPath, record, s.candidates);
+    if (count > 0) {
+        s.chosen = MatchTest(s.songPath.c_str(), s.artist, s.title, s.candidates);
+        if (s.chosen >= 0) {
+            lyric::MarkLoading();
+            s.loadedCandidate = LoadChosenOrNext(s.candidates, count, s.chosen);
+            if (s.loadedCandidate >= 0) {
+                view.setCaption(s.candidates[2 * s.loadedCandidate + 1].c_str());
+            }
+        }
     }
+    if (!lyric::State().doc.loaded && settings::State().autoDownload) {
+        s.onlineSource = AutoOnlineSearch();
+    }
+    if (view.refreshOnlineDialog) view.refreshOnlineDialog();
     return 1;
 }

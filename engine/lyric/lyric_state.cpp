@@ -31,6 +31,16 @@ void MarkLoading() {
     s.doc.status = kLrcStatusLoading;
 }
 
+void MarkSearchingOnline() {
+    Writable().doc.status = kLrcStatusNone;
+}
+
+void MarkNotFound() {
+    LyricState& s = Writable();
+    s.doc.loaded = 0;
+    s.doc.status = kLrcStatusFailed;
+}
+
 int ParseIntoCurrent(const char* text, int length) {
     return ParseLrc(Writable().doc, text, length);
 }

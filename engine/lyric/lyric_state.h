@@ -23,6 +23,10 @@ void ResetState();
 void Forget();
 // A local candidate was chosen and is about to be loaded.
 void MarkLoading();
+// The online search has started: no status yet.
+void MarkSearchingOnline();
+// Neither the local nor the online search found a lyric.
+void MarkNotFound();
 // ParseLrc into the current document; returns the line count.
 int ParseIntoCurrent(const char* text, int length);
 

@@ -1,5 +1,7 @@
 #include "engine/online/list_index.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -169,6 +171,8 @@ int ReadLyricListIndex(std::string_view bytes, std::vector<std::string>& titles,
 
 int LoadLyricListIndex(const char* path, std::vector<std::string>& titles,
                        std::vector<std::string>& paths, std::string& base) {
+    // Most installations have no index: a missing one is no error worth a line.
+    if (access(path, F_OK) != 0) return -1;
     ByteBuffer file;
     if (file.LoadFromFile(path, 0, 0) <= 0) return -1;
     return ReadLyricListIndex(std::string_view(file.Data(), static_cast<size_t>(file.Size())),

@@ -105,12 +105,15 @@ class Indexer {
 
     bool Ready() const { return ready_.load(); }
 
-    // Waits until the index is complete, pumping the calling thread's messages.
+    // Waits until the index is complete, pumping the calling thread's messages. An
+    // index that no build is filling counts as complete: a host that never attached
+    // (or whose engine is switched off) must not wait for ever.
     std::shared_ptr<const PackIndex> WaitForIndex() {
         std::unique_lock lock(m_);
-        while (!ready_.load()) {
-            readyChanged_.wait_for(lock, kReadyPoll, [this] { return ready_.load(); });
-            if (ready_.load()) break;
+        auto settled = [this] { return ready_.load() || !(request_.has_value() || building_); };
+        while (!settled()) {
+            readyChanged_.wait_for(lock, kReadyPoll, settled);
+            if (settled()) break;
             lock.unlock();
             PumpOneMessage();
             lock.lock();
@@ -127,11 +130,16 @@ class Indexer {
             std::vector<std::string> list = std::move(*request_);
             request_.reset();
             superseded_ = false;
+            building_ = true;
             lock.unlock();
             auto built = std::make_shared<PackIndex>();
             BuildPackIndex(list, *built, &superseded_);
             lock.lock();
-            if (superseded_ || stopping_) continue;
+            building_ = false;
+            if (superseded_ || stopping_) {
+                readyChanged_.notify_all();
+                continue;
+            }
             index_ = std::move(built);
             ready_.store(true);
             readyChanged_.notify_all();
@@ -144,6 +152,7 @@ class Indexer {
     std::optional<std::vector<std::string>> request_;
     std::atomic<bool> superseded_{false};
     bool stopping_ = false;
+    bool building_ = false;
     // The hand-over: true only while index_ is the complete index of the latest request.
     std::atomic<bool> ready_{false};
     std::shared_ptr<const PackIndex> index_ = std::make_shared<const PackIndex>();

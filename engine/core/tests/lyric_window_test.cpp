@@ -9,6 +9,7 @@
 #include "engine/core/engine_state.h"
 #include "engine/core/lyric_engine.h"
 #include "engine/finder/finder_state.h"
+#include "engine/finder/tests/test_interpreter.h"
 #include "engine/lyric/lyric_state.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
@@ -99,6 +100,8 @@ TEST_F(LyricWindow, SwitchedOffEngineAttachesToNothing) {
 
 // Presentations ask the view instead of parsing its text, which stays as it was.
 TEST_F(LyricWindow, TheViewAnswersItsCurrentLineAndTheLyricsLineCount) {
+    // The default script chooses the lyric, as in an installed engine.
+    finder::BindScript(velotest::NewInterpreter(), VELO_BIN_DIR "/SmartSearch.dat");
     e_->ops->OnShowWindow(e_);
     HWND view = win::GetDlgItem(State().lyricHwnd, kIdLyricView);
     ASSERT_NE(view, nullptr);
@@ -120,6 +123,7 @@ TEST_F(LyricWindow, TheViewAnswersItsCurrentLineAndTheLyricsLineCount) {
     e_->ops->OnSongChanged(e_, dir_.File("other.mp3").c_str(), "t", "a");
     EXPECT_EQ(current(), -1);
     EXPECT_EQ(count(), 0);
+    finder::ReleaseScript();
 }
 
 // The settings room tells the roof through its hook; packs are the only entries that count.

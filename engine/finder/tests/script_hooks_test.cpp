@@ -11,22 +11,13 @@
 #include "engine/finder/script_hooks.h"
 #include "platform/win/message_box.h"
 #include "platform/win/module.h"
+#include "engine/finder/tests/test_interpreter.h"
 #include "testing/temp_dir.h"
 #include "velo/script_engine.h"
 
 namespace {
 
-using NewQuillProc = int(VELO_STDCALL*)(const char*, void**);
-
-// A new interpreter from the script engine library the engine links.
-IScriptEngine* NewInterpreter() {
-    static HMODULE module = win::LoadLibrary(VELO_BIN_DIR "/vquill2.dll");
-    if (!module) return nullptr;
-    auto factory = reinterpret_cast<NewQuillProc>(win::GetProcAddress(module, "NEW_quill"));
-    void* object = nullptr;
-    if (factory) factory("uqill", &object);
-    return static_cast<IScriptEngine*>(object);
-}
+using velotest::NewInterpreter;
 
 // Every script counts its "initsmart" runs in "inits".
 const std::string kInitSmart =

@@ -30,7 +30,21 @@ class PlayLog : public ::testing::Test {
                                     " timeout 20 " VELO_BIN_DIR "/velo play song.mp3 --at 0 " +
                                     args + " 2>" + errTo);
     }
-    std::string Errors() { return ReadFile(dir_.File("err")); }
+    std::string Errors() { return ErrorLines(ReadFile(dir_.File("err"))); }
+    std::string Log() { return ErrorLines(ReadFile(log_)); }
+    // The diagnostic lines of a log; the script's console writes there too.
+    static std::string ErrorLines(const std::string& text) {
+        std::string lines;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            if (text.compare(at, 1, " ") == 0 && text.find(" Error,", at) < end) {
+                lines += text.substr(at, end - at);
+            }
+            at = end;
+        }
+        return lines;
+    }
 
     velotest::TempDir dir_;
     std::string state_ = dir_.File("state");
@@ -43,13 +57,13 @@ TEST_F(PlayLog, AFileErrorGoesToTheLogOrWithVerboseToStandardError) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.find("Error,"), std::string::npos) << run.out;
     EXPECT_EQ(Errors(), "");
-    EXPECT_EQ(ReadFile(log_), line_);
+    EXPECT_EQ(Log(), line_);
 
     run = Play("--verbose", dir_.File("err"));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.find("Error,"), std::string::npos) << run.out;
     EXPECT_EQ(Errors(), line_);
-    EXPECT_EQ(ReadFile(log_), line_);  // nothing more
+    EXPECT_EQ(Log(), line_);  // nothing more
 }
 
 TEST_F(PlayLog, TheLogStartsAnewWhenItWouldPassItsLimit) {
@@ -57,7 +71,8 @@ TEST_F(PlayLog, TheLogStartsAnewWhenItWouldPassItsLimit) {
     dir_.Write("state/velo/velo.log", old);
     EXPECT_EQ(Play("", dir_.File("err")).exitCode, 0);
     EXPECT_EQ(ReadFile(log_ + ".1"), old);
-    EXPECT_EQ(ReadFile(log_), line_);
+    EXPECT_EQ(Log(), line_);
+    EXPECT_LT(ReadFile(log_).size(), old.size());
 }
 
 TEST_F(PlayLog, WithoutALogAStandardErrorThatIsNoTerminalGetsTheDiagnostics) {

@@ -63,9 +63,12 @@ TEST_F(ScriptedPlay, CaptionSaysWhatIsPlayingOrThatThereIsNoLyric) {
     dir_.Write("nolyric.mp3", "x");
     dir_.Write("tagsonly.mp3", "x");
     dir_.Write("tagsonly.lrc", "[ar:x]\n[ti:y]\n");
-    EXPECT_EQ(Play("nolyric.mp3 --title T --artist A --at 0"), Block(0, "歌词 - 无", ""));
-    // A lyric that gave no timed line leaves the failed status behind.
-    EXPECT_EQ(Play("tagsonly.mp3 --at 0"), Block(0, "正在载入歌词...", ""));
+    EXPECT_EQ(Play("nolyric.mp3 --title Title --artist A --at 0"), Block(0, "歌词 - 无", ""));
+    // A same-name lyric without a timed line is no candidate: there is no lyric.
+    EXPECT_EQ(Play("tagsonly.mp3 --at 0"), Block(0, "歌词 - 无", ""));
+    // A chosen lyric that gave no timed line leaves the failed status behind.
+    EXPECT_EQ(Play("nolyric.mp3 --title tagsonly --artist A --at 0"),
+              Block(0, "正在载入歌词...", ""));
 }
 
 TEST_F(ScriptedPlay, SameNameTextFileIsFoundWhenThereIsNoLrc) {

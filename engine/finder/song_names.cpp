@@ -1,0 +1,51 @@
+#include "engine/finder/song_names.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include "tag/tag_record.h"
+
+namespace {
+
+std::string Trim(const std::string& text, const char* blanks) {
+    size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+bool Given(const char* text) {
+    return text && *text;
+}
+
+}  // namespace
+
+bool IsMp3Path(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mp3") == 0;
+}
+
+SongNames TakeSongNames(const std::string& path, const char* title, const char* artist) {
+    SongNames names;
+    if (Given(title) && Given(artist)) {
+        names.title = title;
+        names.artist = artist;
+    } else if (access(path.c_str(), R_OK) == 0) {
+        TagRecord record;
+        if (ReadTagRecord(path, 1, record)) {
+            names.title = GetTagField(record, kTagTitle);
+            names.artist = GetTagField(record, kTagArtist);
+            names.fromTag = true;
+        } else if (IsMp3Path(path)) {
+            // Any other kind of file would be damaged for strict readers by the
+            // appended bytes; it is searched with empty title and artist and never
+            // written. A file that refuses the append is searched the same way.
+            AppendBlankRecord(path);
+        }
+    }
+    names.title = Trim(names.title, " \r\n");
+    if (names.title.empty() && Given(title)) names.title = title;
+    names.artist = Trim(names.artist, " \t\n\v\f\r");
+    if (names.artist.empty() && Given(artist)) names.artist = artist;
+    return names;
+}
