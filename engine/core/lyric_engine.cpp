@@ -4,6 +4,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/finder/finder_state.h"
+#include "engine/finder/script_hooks.h"
 #include "engine/finder/song_change.h"
 #include "engine/lyric/lyric_files.h"
 #include "engine/lyric/lyric_state.h"
@@ -128,6 +129,8 @@ bool CreateEngine() {
     packs::ResetIndex();
     SetPackEntryReaders(packs::ReadZipEntry, packs::ReadRarEntry);
     finder::ClearArtistAndTitle();
+    // The script is read while the host sets up, not at the first song.
+    EnsureScript();
     SetPackListChangedHook(RestartPackIndex);
     s.engine = std::move(e);
     return true;

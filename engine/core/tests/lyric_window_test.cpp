@@ -168,3 +168,16 @@ TEST_F(LyricWindow, DestroyedOnAnotherThreadTheWindowLetsGoOfTheDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LyricWindow, ANewEngineReadsTheScriptBeforeTheFirstSong) {
+    DestroyEngine();
+    dir_.Write("SmartSearch.dat", "<search>\n<过程>\nsub: initsmart\nend;\n</过程>\n</search>\n");
+    finder::BindScript(velotest::NewInterpreter(), dir_.File("SmartSearch.dat"));
+    ASSERT_TRUE(CreateEngine());
+    EXPECT_EQ(finder::Script().scriptLoaded, 1);
+    finder::ReleaseScript();
+}
+
+}  // namespace
