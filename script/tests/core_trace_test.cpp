@@ -7,32 +7,11 @@
 #include "platform/win/message_box.h"
 #include "script/tests/quill_fixture.h"
 #include "script/text.h"
+#include "testing/console_capture.h"
 
 namespace {
 using quilltest::Engine;
-
-// Routes the console to a file (no terminal, so no colour escapes) while it lives.
-class ConsoleCapture {
-  public:
-    ConsoleCapture() : file_(tmpfile()) { win::SetConsoleStream(file_); }
-    ~ConsoleCapture() {
-        win::ResetConsoleStream();
-        fclose(file_);
-    }
-    std::string Text() {
-        fflush(file_);
-        rewind(file_);
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
-        fseek(file_, 0, SEEK_END);  // the console writes on from here
-        return text;
-    }
-
-  private:
-    FILE* file_;
-};
+using velotest::ConsoleCapture;
 
 TEST(QuillTrace, WritesProcedureLinesAndChangedValues) {
     Engine e;
