@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/codepage.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
 #include "tools/lyricsim_process.h"
@@ -62,6 +63,10 @@ class OnlinePlay : public ::testing::Test {
   protected:
     OnlinePlay() {
         dir_.Write("served/" + kStoredName, kLyric);
+        // Every source also finds this one, listed before the song's own file; the
+        // "&" in the artist is escaped in the XML answer.
+        dir_.Write("served/" + kArtist + " - " + kTitle + " (Live).lrc",
+                   "[00:01.00]live\n[00:02.00]live version\n[00:03.00]live at the hall\n");
         dir_.Write("song.mp3", "x");
     }
 
@@ -98,13 +103,14 @@ class OnlinePlay : public ::testing::Test {
     // error (diagnostics, message boxes) lands in err. A proxy from the environment
     // must not stand between velo and the simulator.
     velotest::CommandResult Play(const std::string& title = kTitle,
+                                 const std::string& artist = kArtist,
                                  const std::string& program = VELO_BIN_DIR "/velo") {
         return velotest::RunCommand(
             "cd " + dir_.path().string() +
             " && env -u http_proxy -u HTTP_PROXY -u https_proxy -u HTTPS_PROXY -u all_proxy"
             " -u ALL_PROXY VELO_HTTP_TIMEOUT_MS=500 VELO_WINDIR=" +
             dir_.File("settings") + " timeout 20 " + program + " play song.mp3 --title '" + title +
-            "' --artist '" + kArtist + "' --at 2500 --verbose 2>" + dir_.File("err"));
+            "' --artist '" + artist + "' --at 2500 --verbose 2>" + dir_.File("err"));
     }
     static std::string Block(const std::string& caption, const std::string& view) {
         return "@2500\ncaption: " + caption + "\n" + view + "\n--\n";
@@ -156,6 +162,34 @@ TEST_F(OnlinePlay, EachSourceAloneFindsDownloadsAndStoresTheLyricUnderItsSafeNam
         EXPECT_EQ(Asked(), c.expect) << c.name;
         EXPECT_EQ(Downloaded(), std::vector<std::string>{kStoredName}) << c.name;
         EXPECT_EQ(Stored(), kLyric) << c.name;
+    }
+}
+
+TEST_F(OnlinePlay, LegacyPeersAreAskedAndReadInGbkAndTheirLyricIsStoredAsItArrived) {
+    const std::string utf8 =
+        "[00:01.00]故事的小黄花\n[00:02.00]从出生那年就飘着\n[00:03.00]童年的荡秋千\n"
+        "[00:04.00]随记忆一直晃到现在\n";
+    const std::string gbk = win::Utf8ToLegacy(utf8).value();
+    dir_.Write("served/周杰伦 - 晴天.lrc", gbk);
+    auto sim = Start({"--legacy"});
+    const Sources all = All(*sim);
+    // LRCLIB speaks JSON, so its lyric arrives in UTF-8.
+    struct Case {
+        const char* name;
+        Sources sources;
+        std::string stored;
+    } cases[] = {
+        {"xml", {all.xmlHost, all.xmlPort, "", "", ""}, gbk},
+        {"query", {"", "", all.queryHost, all.queryPort, ""}, gbk},
+        {"lrclib", {"", "", "", "", all.lrclibUrl}, utf8},
+    };
+    for (const Case& c : cases) {
+        Settings(c.sources);
+        EXPECT_EQ(
+            Play("晴天", "周杰伦").out,
+            Block("正在播放 : 周杰伦 - 晴天", "故事的小黄花\n*> 从出生那年就飘着   \n童年的荡秋千"))
+            << c.name;
+        EXPECT_EQ(ReadFile(dir_.File("down/周杰伦 - 晴天.lrc")), c.stored) << c.name;
     }
 }
 
@@ -256,7 +290,7 @@ TEST_F(OnlinePlay, TheScriptsSelectOnlineChoosesTheServicesBeforeLrclib) {
                        "sub: select_online\nreturn " + std::string(c.answer) + "\nend;");
         dir_.Write("install/SmartSearch.dat", script);
         Settings(All(*sim));
-        velotest::CommandResult run = Play(kTitle, (install / "velo").string());
+        velotest::CommandResult run = Play(kTitle, kArtist, (install / "velo").string());
         EXPECT_EQ(run.out, Block(kPlaying, kView)) << c.answer;
         EXPECT_EQ(Asked(), c.expect) << c.answer;
         EXPECT_EQ(Stored(), kLyric) << c.answer;
