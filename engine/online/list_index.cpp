@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/base/byte_buffer.h"
 #include "engine/online/online_state_internal.h"
@@ -173,6 +175,9 @@ int LoadLyricListIndex(const char* path, std::vector<std::string>& titles,
                        std::vector<std::string>& paths, std::string& base) {
     // Most installations have no index: a missing one is no error worth a line.
     if (access(path, F_OK) != 0) return -1;
+    // Few installs have an index, so a missing one is no problem worth a diagnostic line.
+    std::error_code ec;
+    if (!path || !std::filesystem::exists(path, ec)) return -1;
     ByteBuffer file;
     if (file.LoadFromFile(path, 0, 0) <= 0) return -1;
     return ReadLyricListIndex(std::string_view(file.Data(), static_cast<size_t>(file.Size())),

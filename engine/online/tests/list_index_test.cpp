@@ -147,9 +147,14 @@ TEST(LyricListIndex, FilesThatAreNoIndexLoadNothing) {
         {"shorter than its header", dir.Write("short.ls", shortHeader)},
     };
     for (const auto& c : cases) {
+        DiagnosticCapture capture;
         const Loaded got = LoadFile(c.path);
         EXPECT_EQ(got.result, -1) << c.name;
         EXPECT_TRUE(got.titles.empty() && got.paths.empty() && got.base.empty()) << c.name;
+        // Most installs have no index: its absence is not worth a line in the log.
+        if (c.path == dir.File("none.ls")) {
+            EXPECT_EQ(capture.Read(), Lines{});
+        }
     }
 }
 
