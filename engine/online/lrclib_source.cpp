@@ -3,9 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -13,6 +11,7 @@
 #include "engine/base/text_field.h"
 #include "engine/online/auto_fetch.h"
 #include "engine/online/lrclib_json.h"
+#include "engine/online/query_service.h"
 #include "engine/settings/settings_state.h"
 #include "platform/http/http.h"
 #include "platform/win/diagnostics.h"
@@ -37,23 +36,6 @@ std::string RecordUrl(const std::string& base, int64_t id) {
 std::string UserAgent() {
     const std::string_view name = kProductName;
     return std::string(name.substr(0, name.find(' '))) + " " + kProductVersion;
-}
-
-// A query value with everything but the unreserved characters percent-encoded, so
-// that "&", "#" and "+" in a title stay part of it.
-std::string EncodeQueryValue(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (isalnum(c) || strchr("-._~", c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 0x0F];
-        }
-    }
-    return out;
 }
 
 // GETs url into body. 1 for a 2xx answer, 0 for any other answer or a failed exchange,
@@ -96,8 +78,8 @@ int Search(const char* artist, const char* title, std::vector<LrclibEntry>& foun
     if (!artist) artist = "";
     const std::string base = BaseUrl();
     if (base.empty()) return 0;
-    std::string url = base + "/api/search?track_name=" + EncodeQueryValue(title);
-    if (*artist) url += "&artist_name=" + EncodeQueryValue(artist);
+    std::string url = base + "/api/search?track_name=" + PercentEncode(title);
+    if (*artist) url += "&artist_name=" + PercentEncode(artist);
     std::string body;
     if (int got = Get(url, body); got <= 0) return got;
     found = ReadLrclibSearch(body);
