@@ -66,9 +66,10 @@ QImage ConvertForTarget(const QImage& part, const HDC__* src, const HDC__* dest)
     const QRgb transparent = detail::ToQColor(src->bkColor).rgb();
     const QRgb fore = detail::ToQColor(dest->textColor).rgb();
     const QRgb back = detail::ToQColor(dest->bkColor).rgb();
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (dest->Mono()) {
                 line[x] = (line[x] | kBlack) == transparent ? kWhite : kBlack;
             } else {

@@ -16,9 +16,6 @@
 namespace win {
 namespace {
 
-// The application this library made, kept until the process ends.
-std::unique_ptr<QGuiApplication> gApplication;
-
 void MakeApplication() {
     if (QCoreApplication::instance()) return;
     static char name[] = "velo";
@@ -29,7 +26,10 @@ void MakeApplication() {
     const bool headless =
         !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY") && !getenv("QT_QPA_PLATFORM");
     static int argc = headless ? 3 : 1;
-    gApplication = std::make_unique<QGuiApplication>(argc, argv);
+    // Never destroyed: at exit Qt's own statics go first, and its destructor would crash.
+    static QGuiApplication* const application =
+        std::make_unique<QGuiApplication>(argc, argv).release();
+    (void)application;
 }
 
 // Installed families looked up once per face: the font database is slow to ask.
