@@ -2,6 +2,8 @@
 
 #include "engine/lyric/lyric_state.h"
 #include "engine/ui/lyric_window_ids.h"
+#include "engine/ui/render.h"
+#include "platform/qt/gdi.h"
 #include "platform/win/window.h"
 
 void CLyricView::RegisterWindowClass() {
@@ -35,6 +37,20 @@ LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
             const LrcDocument& doc = lyric::State().doc;
             return doc.loaded ? doc.lineCount : 0;
         }
+        if (msg == win::WM_ERASEBKGND) {
+            RECT client{};
+            win::GetClientRect(hwnd, &client);
+            RenderLyric(self->line_, hwnd, client, reinterpret_cast<HDC>(wParam),
+                        lyric::State().doc);
+            return 1;
+        }
+        // The view draws while its background is erased, so painting only validates.
+        if (msg == win::WM_PAINT) {
+            win::PAINTSTRUCT paint;
+            win::BeginPaint(hwnd, &paint);
+            win::EndPaint(hwnd, &paint);
+            return 0;
+        }
     }
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -44,6 +60,6 @@ void CLyricView::SetLyric(const std::string& text, int line) {
     line_ = line;
     if (!hwnd_) return;
     win::SetWindowText(hwnd_, text_.c_str());
-    win::InvalidateRect(hwnd_, nullptr, FALSE);
+    win::InvalidateRect(hwnd_, nullptr, TRUE);
     win::UpdateWindow(hwnd_);
 }

@@ -17,7 +17,8 @@ class CLyricView {
     // Lets go of the window, which no longer reaches this object.
     void Detach();
 
-    // Stores both and repaints at once.
+    // Stores both and repaints at once; the view draws while its background is erased,
+    // wherever a presentation gives it a surface.
     void SetLyric(const std::string& text, int line);
     const std::string& text() const { return text_; }
     int line() const { return line_; }
