@@ -1,7 +1,5 @@
 #include "engine/online/list_index.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -173,8 +171,6 @@ int ReadLyricListIndex(std::string_view bytes, std::vector<std::string>& titles,
 
 int LoadLyricListIndex(const char* path, std::vector<std::string>& titles,
                        std::vector<std::string>& paths, std::string& base) {
-    // Most installations have no index: a missing one is no error worth a line.
-    if (access(path, F_OK) != 0) return -1;
     // Few installs have an index, so a missing one is no problem worth a diagnostic line.
     std::error_code ec;
     if (!path || !std::filesystem::exists(path, ec)) return -1;
