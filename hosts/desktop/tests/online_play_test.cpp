@@ -185,9 +185,10 @@ TEST_F(OnlinePlay, LegacyPeersAreAskedAndReadInGbkAndTheirLyricIsStoredAsItArriv
     };
     for (const Case& c : cases) {
         Settings(c.sources);
-        EXPECT_EQ(
-            Play("晴天", "周杰伦").out,
-            Block("正在播放 : 周杰伦 - 晴天", "故事的小黄花\n*> 从出生那年就飘着   \n童年的荡秋千"))
+        velotest::CommandResult run = Play("晴天", "周杰伦");
+        EXPECT_EQ(run.exitCode, 0) << c.name;
+        EXPECT_EQ(run.out, Block("正在播放 : 周杰伦 - 晴天",
+                                 "故事的小黄花\n*> 从出生那年就飘着   \n童年的荡秋千"))
             << c.name;
         EXPECT_EQ(ReadFile(dir_.File("down/周杰伦 - 晴天.lrc")), c.stored) << c.name;
     }
@@ -291,6 +292,7 @@ TEST_F(OnlinePlay, TheScriptsSelectOnlineChoosesTheServicesBeforeLrclib) {
         dir_.Write("install/SmartSearch.dat", script);
         Settings(All(*sim));
         velotest::CommandResult run = Play(kTitle, kArtist, (install / "velo").string());
+        EXPECT_EQ(run.exitCode, 0) << c.answer;
         EXPECT_EQ(run.out, Block(kPlaying, kView)) << c.answer;
         EXPECT_EQ(Asked(), c.expect) << c.answer;
         EXPECT_EQ(Stored(), kLyric) << c.answer;
