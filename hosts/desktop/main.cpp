@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     if (!args.empty() && args[0] == "play") return Play({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "find") return RunFind({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "pack") return RunPack({args.begin() + 1, args.end()});
+    if (!args.empty() && args[0] == "follow") return RunFollow({args.begin() + 1, args.end()});
     fputs(kUsage, stderr);
     return 2;
 }

@@ -9,3 +9,5 @@
 int RunFind(const std::vector<std::string>& args);
 // velo pack PACK... [--title T --artist A]
 int RunPack(const std::vector<std::string>& args);
+// velo follow [--player NAME] [--lead MS] [--terminal]
+int RunFollow(const std::vector<std::string>& args);
