@@ -14,3 +14,8 @@ void CopyField(char* field, size_t size, std::string_view text) {
     memcpy(field, cut.data(), cut.size());
     field[cut.size()] = 0;
 }
+
+std::string_view WithoutTrackNumber(std::string_view title) {
+    const size_t start = title.find_first_not_of("0123456789_,.-");
+    return start == std::string_view::npos ? title : title.substr(start);
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/text_field.h"
 #include "engine/lyric/lyric_files.h"
 #include "engine/packs/pack_index.h"
 #include "engine/settings/settings_state.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr const char* kFolderKind = "000";
 constexpr std::string_view kTrailingBlanks = " \t\r\n";
-constexpr std::string_view kTrackNumber = "0123456789_,.-";
 
 std::string TrimEnd(std::string text) {
     size_t end = text.find_last_not_of(kTrailingBlanks);
@@ -107,7 +107,7 @@ bool FileNameMatches(std::string_view name, std::string_view pattern) {
 
 int FolderSearch(const std::string& folder, const TagRecord& record, CandidateList& candidates) {
     std::string title = RecordTitle(record);
-    title.erase(0, title.find_first_not_of(kTrackNumber));
+    title = std::string(WithoutTrackNumber(title));
     if (title.empty()) return 0;
     const std::string pattern = TitlePattern(title);
     const bool hasSeparator = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');

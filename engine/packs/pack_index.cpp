@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/base/text_field.h"
 #include "engine/packs/pack_index_internal.h"
 #include "engine/packs/pack_support.h"
 #include "engine/packs/rar_pack.h"
@@ -210,8 +211,7 @@ int SearchPackIndex(const char* record, CandidateList& candidates) {
     std::string title = packs::RecordField(record, packs::kTitleOffset, packs::kFieldWidth);
     std::string artist = packs::RecordField(record, packs::kArtistOffset, packs::kFieldWidth);
     packs::TrimEnd(title);
-    // A leading track number and its separators; a space ends them.
-    title.erase(0, std::min(title.find_first_not_of("0123456789_,.-"), title.size()));
+    title = std::string(WithoutTrackNumber(title));
     packs::TrimEnd(artist);
     if (title.empty()) return 0;
 

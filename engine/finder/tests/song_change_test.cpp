@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/finder/finder_state_internal.h"
+#include "engine/finder/local_search.h"
 #include "engine/finder/song_names.h"
 #include "engine/finder/tests/test_interpreter.h"
 #include "engine/lyric/lyric_state.h"
@@ -228,6 +229,34 @@ TEST_F(SongChange, WithAutoDownloadOffTheStatusStaysNoneAndOnItEndsInFailure) {
     SongChangedFlow(dir_.Write("m/Other.mp3", "song").c_str(), "Other", "Art", kView);
     EXPECT_EQ(lyric::State().doc.status, kLrcStatusFailed);
     EXPECT_EQ(finder::State().statusText, "在线查找歌词失败!");
+}
+
+TEST_F(SongChange, FolderSearchLeavesOutATrackNumberButNotATitleThatIsANumber) {
+    const std::string folder = dir_.path().string() + "/l";
+    dir_.Write("l/George - 1984.lrc", kTimed);
+    dir_.Write("l/Song.LRC", kTimed);
+    dir_.Write("l/Song.txt", kTimed);
+    const struct {
+        const char* title;
+        List expect;
+    } cases[] = {
+        {"1984", {folder + "/George - 1984.lrc"}},
+        {"03_Song", {folder + "/Song.LRC"}},
+        {"1-song  ", {folder + "/Song.LRC"}},
+        {"01 Song", {}},  // a blank ends the track number: " Song" is searched
+        {"", {}},
+        {" \t", {}},
+    };
+    for (const auto& c : cases) {
+        TagRecord record = BlankTagRecord();
+        SetTagFieldNulPadded(record, kTagTitle, c.title);
+        CandidateList candidates;
+        const int found = FolderSearch(folder, record, candidates);
+        List names;
+        for (size_t k = 1; k < candidates.size(); k += 2) names.push_back(candidates[k]);
+        EXPECT_EQ(names, c.expect) << c.title;
+        EXPECT_EQ(found, static_cast<int>(c.expect.size())) << c.title;
+    }
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(PackIndexTest, KeepsLyricEntriesOfEveryPackInSearchListAndArchiveOrder) {
 TEST_F(PackIndexTest, FindsTitleAndArtistAsThePatternsSay) {
     std::string zip =
         Zip("p.zip", {"Beatles - Yesterday.lrc", "Yesterday.lrc", "Other - Yesterday.lrc",
-                      "01 - Yesterday x.lrc", "abc - Help.lrc", "Help!.lrc"});
+                      "01 - Yesterday x.lrc", "abc - Help.lrc", "Help!.lrc", "Beatles - 1984.lrc"});
     const std::string z = "z00" + zip;
     StartPackIndexBuild({z});
     struct Case {
@@ -99,6 +99,8 @@ TEST_F(PackIndexTest, FindsTitleAndArtistAsThePatternsSay) {
         {"H?lp", "abc", {"abc - Help.lrc"}},
         {"Help%", "zzz", {"Help!.lrc"}},
         {"123", "Beatles", {}},
+        // A title that is a number is no track number.
+        {"1984", "Beatles", {"Beatles - 1984.lrc"}},
         {"", "Beatles", {}},
     };
     for (const Case& c : cases) {
