@@ -151,8 +151,11 @@ bool WriteTagRecord(const std::string& path, int k, const TagRecord& record) {
 
 std::string GetTagField(const TagRecord& record, int field) {
     if (!ValidField(field)) return {};
-    std::string_view bytes(record.data() + TagFieldOffset(field),
-                           static_cast<size_t>(kTagFieldWidths[field]));
+    return DecodeTagField(std::string_view(record.data() + TagFieldOffset(field),
+                                           static_cast<size_t>(kTagFieldWidths[field])));
+}
+
+std::string DecodeTagField(std::string_view bytes) {
     bytes = bytes.substr(0, bytes.find('\0'));
     size_t end = bytes.find_last_not_of(' ');
     bytes = end == std::string_view::npos ? std::string_view() : bytes.substr(0, end + 1);

@@ -44,6 +44,8 @@ bool WriteTagRecord(const std::string& path, int k, const TagRecord& record);
 // The field's bytes up to the first NUL, trailing spaces removed, as UTF-8 (bytes that
 // are not UTF-8 are decoded from the legacy code page). "" for an index outside 0 to 6.
 std::string GetTagField(const TagRecord& record, int field);
+// The same reading of a tag field's bytes taken from elsewhere.
+std::string DecodeTagField(std::string_view bytes);
 
 // Copies text (up to a NUL) into the field, cut at the field's width without splitting
 // a UTF-8 character, and fills the rest with NUL bytes or with spaces. An index

@@ -5,6 +5,7 @@
 
 #include "hosts/desktop/lyric_window_probe.h"
 #include "hosts/desktop/players.h"
+#include "hosts/desktop/song_tags.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/timer.h"
 
@@ -23,7 +24,8 @@ void OnInterrupt(int) {
 
 // Plays one song on the clock; false when interrupted.
 bool PlaySong(ILyricEngine* e, const PlayOptions& options, const std::string& song) {
-    e->lpVtbl->SongChanged(e, song.c_str(), options.title.c_str(), options.artist.c_str());
+    const SongTags tags = ReportedSongTags(song, options.title, options.artist);
+    e->lpVtbl->SongChanged(e, song.c_str(), tags.title.c_str(), tags.artist.c_str());
     LyricWindowProbe probe;
     UINT_PTR timer = win::SetTimer(nullptr, 0, kTickMs, nullptr);
     DWORD start = win::GetTickCount();

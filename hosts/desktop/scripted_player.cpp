@@ -3,6 +3,7 @@
 
 #include "hosts/desktop/lyric_window_probe.h"
 #include "hosts/desktop/players.h"
+#include "hosts/desktop/song_tags.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ int RunScriptedPlayer(EngineBinding& binding, const PlayOptions& options) {
     ILyricEngine* e = binding.engine;
     LyricWindowProbe probe;
     for (const std::string& song : options.songs) {
-        e->lpVtbl->SongChanged(e, song.c_str(), options.title.c_str(), options.artist.c_str());
+        const SongTags tags = ReportedSongTags(song, options.title, options.artist);
+        e->lpVtbl->SongChanged(e, song.c_str(), tags.title.c_str(), tags.artist.c_str());
         for (const PlayStep& step : options.steps) {
             probe.Find();
             switch (step.kind) {
