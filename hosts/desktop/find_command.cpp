@@ -6,11 +6,10 @@
 #include "hosts/desktop/output_routing.h"
 #include "hosts/desktop/play_options.h"
 #include "hosts/desktop/tool_commands.h"
+#include "hosts/desktop/usage.h"
 #include "velo/search_report.h"
 
 namespace {
-
-constexpr const char* kFindUsage = "usage: velo find SONG [--title T] [--artist A] [--verbose]\n";
 
 struct Candidate {
     std::string kind;
@@ -58,10 +57,7 @@ int RunFind(const std::vector<std::string>& args) {
         error = "find takes one song, --title, --artist and --verbose";
         options.reset();
     }
-    if (!options || !MakeSongPathsAbsolute(*options, error)) {
-        fprintf(stderr, "velo: %s\n%s", error.c_str(), kFindUsage);
-        return 2;
-    }
+    if (!options || !MakeSongPathsAbsolute(*options, error)) return UsageError("find", error);
     OutputRouting routing(options->verbose);
     EngineBinding binding;
     if (!BindEngine(binding, reinterpret_cast<const void*>(&RunFind))) {

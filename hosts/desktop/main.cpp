@@ -13,22 +13,16 @@
 #include "hosts/desktop/output_routing.h"
 #include "hosts/desktop/players.h"
 #include "hosts/desktop/tool_commands.h"
+#include "hosts/desktop/usage.h"
 #include "platform/win/console.h"
 #include "platform/win/diagnostics.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS] [--verbose]\n"
-    "       velo play SONG [--at MS | --key + | --key - | --command ID]... [--verbose]\n";
-
 int Play(const std::vector<std::string>& args) {
     std::string error;
     std::optional<PlayOptions> options = ParsePlayOptions(args, error);
-    if (!options) {
-        fprintf(stderr, "velo: %s\n%s", error.c_str(), kUsage);
-        return 2;
-    }
+    if (!options) return UsageError("play", error);
     if (!MakeSongPathsAbsolute(*options, error)) {
         fprintf(stderr, "velo: %s\n", error.c_str());
         return 2;
@@ -53,11 +47,16 @@ int Play(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args[0] == "play") return Play({args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "find") return RunFind({args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "pack") return RunPack({args.begin() + 1, args.end()});
-    if (!args.empty() && args[0] == "follow") return RunFollow({args.begin() + 1, args.end()});
-    fputs(kUsage, stderr);
-    return 2;
+    if (argc < 2) return UsageError("", "no command given");
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h" || command == "help") {
+        return PrintHelp(args.empty() ? "" : args[0]);
+    }
+    if (AsksForHelp(args)) return PrintHelp(command);
+    if (command == "play") return Play(args);
+    if (command == "find") return RunFind(args);
+    if (command == "pack") return RunPack(args);
+    if (command == "follow") return RunFollow(args);
+    return UsageError("", "no command " + command);
 }

@@ -11,12 +11,10 @@
 #include "hosts/common/engine_binding.h"
 #include "hosts/desktop/output_routing.h"
 #include "hosts/desktop/tool_commands.h"
+#include "hosts/desktop/usage.h"
 #include "velo/pack_report.h"
 
 namespace {
-
-constexpr const char* kPackUsage =
-    "usage: velo pack PACK... [--title T [--artist A]] [--verbose]\n";
 
 struct PackArgs {
     std::vector<std::string> packs;
@@ -76,10 +74,7 @@ void PrintPair(void* context, const char* source, const char* name) {
 int RunPack(const std::vector<std::string>& args) {
     PackArgs options;
     std::string error;
-    if (!Parse(args, options, error)) {
-        fprintf(stderr, "velo: %s\n%s", error.c_str(), kPackUsage);
-        return 2;
-    }
+    if (!Parse(args, options, error)) return UsageError("pack", error);
     std::vector<std::string> sources;
     for (const std::string& p : options.packs) sources.push_back(SourceEntry(p));
     std::vector<const char*> sourcePointers;
