@@ -37,6 +37,11 @@ class PseudoTerminal {
     FILE* stream() const { return stream_; }
     std::string path() const { return slave_ >= 0 ? ttyname(slave_) : ""; }
 
+    // Types keys on the terminal, as a person at its keyboard would.
+    bool Type(const std::string& keys) {
+        return write(master_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+    }
+
     // What has reached the terminal so far, waiting up to waitMs for its first byte.
     std::string Written(int waitMs = 1000) {
         std::string got;

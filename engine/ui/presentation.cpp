@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/lyric/lyric_state.h"
+#include "engine/ui/terminal_keys.h"
 #include "engine/ui/terminal_view.h"
 #include "platform/win/prompt_input.h"
 #include "platform/win/window_backend.h"
@@ -14,6 +15,7 @@
 namespace {
 
 std::unique_ptr<TerminalView> gTerminal;
+std::unique_ptr<TerminalKeys> gKeys;
 HWND gDialog = nullptr;
 HWND gView = nullptr;
 
@@ -38,12 +40,15 @@ void AttachPresentation(HWND dialog, const CLyricView& view) {
     win::SetWindowObserver(OnWindowChange, nullptr);
     // The terminal is the lyric's now: no archive question may wait on its keys.
     win::SetStandardInputTaken(true);
+    gKeys.reset();  // one reader of the keys at a time
+    gKeys = std::make_unique<TerminalKeys>(dialog);
 }
 
 void DetachPresentation(HWND dialog) {
     if (dialog != gDialog) return;
     // Returns once no call of the observer runs on another thread, so the view can go.
     win::SetWindowObserver(nullptr, nullptr);
+    gKeys.reset();
     gTerminal.reset();
     gDialog = gView = nullptr;
     win::SetStandardInputTaken(false);
