@@ -38,7 +38,7 @@ std::string LogoPath() {
     std::lock_guard lock(gFolderMutex);
     if (gResourceFolder.empty()) {
         std::string self = win::ModuleFileNameOf(reinterpret_cast<const void*>(&LogoPath));
-        gResourceFolder = self.substr(0, self.rfind('/') + 1);
+        gResourceFolder = self.substr(0, self.rfind('/'));
     }
     return gResourceFolder + "/" + kLogoFile;
 }
