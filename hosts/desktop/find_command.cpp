@@ -5,6 +5,7 @@
 #include "hosts/common/engine_binding.h"
 #include "hosts/desktop/output_routing.h"
 #include "hosts/desktop/play_options.h"
+#include "hosts/desktop/song_tags.h"
 #include "hosts/desktop/tool_commands.h"
 #include "hosts/desktop/usage.h"
 #include "velo/search_report.h"
@@ -68,7 +69,9 @@ int RunFind(const std::vector<std::string>& args) {
     // No window: the search is what is asked for.
     e->lpVtbl->Attach(e, binding.module, nullptr, 0);
     const std::string& song = options->songs.front();
-    e->lpVtbl->SongChanged(e, song.c_str(), options->title.c_str(), options->artist.c_str());
+    // The song's tags as velo play reports them, so both search alike.
+    const SongTags tags = ReportedSongTags(song, options->title, options->artist);
+    e->lpVtbl->SongChanged(e, song.c_str(), tags.title.c_str(), tags.artist.c_str());
 
     std::vector<Candidate> candidates;
     VeloSearchReport report{};

@@ -62,6 +62,32 @@ TEST_F(SongSearch, FindSaysWhenNothingLoadedAndRefusesWhatItCanNotRun) {
     }
 }
 
+// An ID3v2.3 tag with a title and an artist frame (Latin-1 text), as players write them.
+std::string Id3v2(const std::string& title, const std::string& artist) {
+    auto frame = [](const char* id, const std::string& text) {
+        const size_t size = text.size() + 1;
+        std::string f = id;
+        for (int shift : {24, 16, 8, 0}) f += static_cast<char>((size >> shift) & 0xFF);
+        return f + std::string(2, '\0') + '\0' + text;
+    };
+    const std::string frames = frame("TIT2", title) + frame("TPE1", artist);
+    std::string tag = "ID3\x03";
+    tag += std::string(2, '\0');
+    for (int shift : {21, 14, 7, 0}) tag += static_cast<char>((frames.size() >> shift) & 0x7F);
+    return tag + frames;
+}
+
+TEST_F(SongSearch, FindSearchesByTheSongsTagsAsPlayDoes) {
+    Settings("");
+    // Only an ID3v2 tag: the engine alone would search with empty title and artist.
+    dir_.Write("song.mp3", Id3v2("Tagged Title", "Tag Artist") + std::string(256, '\xff'));
+    const std::string lrc = dir_.Write("Tag Artist - Tagged Title.lrc", kTimed);
+    velotest::CommandResult run = Velo("find song.mp3");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("search: Tag Artist - Tagged Title\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("lyric: file " + lrc + "\n"), std::string::npos) << run.out;
+}
+
 TEST_F(SongSearch, PlayShowsALyricFoundOnlyInALyricFolderUnderAnotherLetterCase) {
     Settings("GC_PATH_NUM=1\nGC_PATH1=000" + Path("Lyrics") + "\n");
     dir_.Write("music/track07.mp3", "x");
