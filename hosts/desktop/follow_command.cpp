@@ -1,8 +1,161 @@
+// velo follow: the lyric of whatever an MPRIS player on the session bus plays.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusError>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
+#include "hosts/common/engine_binding.h"
+#include "hosts/desktop/follow_event_loop.h"
+#include "hosts/desktop/follow_options.h"
+#include "hosts/desktop/lyric_window_probe.h"
+#include "hosts/desktop/mpris_players.h"
+#include "hosts/desktop/output_routing.h"
+#include "hosts/desktop/song_tags.h"
 #include "hosts/desktop/tool_commands.h"
+#include "hosts/desktop/usage.h"
+#include "platform/win/diagnostics.h"
 
-int RunFollow(const std::vector<std::string>&) {
-    fputs("velo: follow is not available yet\n", stderr);
-    return 2;
+namespace {
+
+constexpr int kReportMs = 100;
+// A player fills in a new track's details in a burst (its file name as the title
+// first, the tags a moment later): the song is reported once the burst is over, so
+// the engine searches once, and not for a file name.
+constexpr int kSongSettleMs = 150;
+
+// Reports the followed player's songs and positions to the engine.
+class FollowSession {
+  public:
+    FollowSession(ILyricEngine* engine, const FollowOptions& options, FollowEventLoop& loop)
+        : engine_(engine),
+          options_(options),
+          players_(
+              QDBusConnection::sessionBus(), options.player,
+              {[this] { SongChanged(); }, [this] { ClockChanged(); }, [&loop] { loop.Quit(); }}) {
+        reports_.setInterval(kReportMs);
+        reports_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&reports_, &QTimer::timeout, [this] { Report(); });
+        songSettle_.setSingleShot(true);
+        songSettle_.setInterval(kSongSettleMs);
+        QObject::connect(&songSettle_, &QTimer::timeout, [this] { ReportSong(); });
+    }
+
+    bool Start(std::string& error) { return players_.Start(error); }
+
+  private:
+    void SongChanged() {
+        songReported_ = false;
+        reports_.stop();
+        songSettle_.start();
+    }
+
+    void ReportSong() {
+        // The engine may wait inside a call and let the bus's news in meanwhile.
+        if (inEngine_) {
+            songSettle_.start();
+            return;
+        }
+        const MprisPlayers::Song* song = players_.FollowedSong();
+        // A player with nothing loaded names no file and no title: nothing to look for.
+        if (!song || (song->path.empty() && song->title.empty())) return;
+        // A player that gives no title or artist leaves them to the file's tags.
+        SongTags tags{song->title, song->artist};
+        if (!song->path.empty() && song->path[0] == '/') {
+            tags = ReportedSongTags(song->path, song->title, song->artist);
+        }
+        win::WriteDiagnosticLine("follow: " + players_.FollowedName() + " plays " + song->path);
+        inEngine_ = true;
+        engine_->lpVtbl->SongChanged(engine_, song->path.c_str(), tags.title.c_str(),
+                                     tags.artist.c_str());
+        inEngine_ = false;
+        newSong_ = true;
+        songReported_ = true;
+        ClockChanged();
+    }
+
+    void ClockChanged() {
+        // Until its song is reported, a player's position means nothing to the engine.
+        if (songSettle_.isActive() || !songReported_) return;
+        const PositionClock* clock = players_.FollowedClock();
+        // A jump or a pause shows at once; between them the timer runs only while playing.
+        Report();
+        if (clock && clock->Running()) {
+            if (!reports_.isActive()) reports_.start();
+        } else {
+            reports_.stop();
+        }
+    }
+
+    void Report() {
+        const PositionClock* clock = players_.FollowedClock();
+        if (!clock || inEngine_) return;
+        const long long at = clock->PositionMs(PositionClock::Time::clock::now()) + options_.leadMs;
+        const int position = static_cast<int>(std::clamp<long long>(at, 0, INT_MAX));
+        inEngine_ = true;
+        engine_->lpVtbl->SetPosition(engine_, position);
+        inEngine_ = false;
+        if (!options_.blocks || !probe_.Find()) return;
+        const int line = probe_.CurrentLine();
+        if (newSong_ || line != shownLine_) probe_.PrintBlock(position);
+        newSong_ = false;
+        shownLine_ = line;
+    }
+
+    ILyricEngine* engine_;
+    const FollowOptions& options_;
+    MprisPlayers players_;
+    QTimer reports_;
+    QTimer songSettle_;
+    LyricWindowProbe probe_;
+    int shownLine_ = -1;
+    bool newSong_ = false;
+    bool inEngine_ = false;
+    bool songReported_ = false;
+};
+
+}  // namespace
+
+int RunFollow(const std::vector<std::string>& args) {
+    std::string error;
+    std::optional<FollowOptions> options = ParseFollowOptions(args, error);
+    if (!options) return UsageError("follow", error);
+    // The blocks are what the window shows; no view draws over them.
+    if (options->blocks) setenv("VELO_VIEW", "none", 0);
+
+    // The bus needs Qt's event loop, which needs an application object; without a
+    // lyric window of Qt's own, a core application is enough.
+    int argc = 1;
+    char name[] = "velo";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    if (!QDBusConnection::sessionBus().isConnected()) {
+        fprintf(stderr, "velo: no session bus to follow players on: %s\n",
+                QDBusConnection::sessionBus().lastError().message().toUtf8().constData());
+        return 1;
+    }
+
+    OutputRouting routing(options->verbose);
+    EngineBinding binding;
+    if (!BindEngine(binding, reinterpret_cast<const void*>(&RunFollow))) {
+        fprintf(stderr, "velo: the engine library velocore0 could not be loaded\n");
+        return 1;
+    }
+    ILyricEngine* e = binding.engine;
+    e->lpVtbl->Attach(e, binding.module, nullptr, 1);
+    int rc = 0;
+    {
+        FollowEventLoop loop;
+        FollowSession session(e, *options, loop);
+        if (!session.Start(error) || !loop.Run()) {
+            fprintf(stderr, "velo: %s\n", error.empty() ? "no signal pipe" : error.c_str());
+            rc = 1;
+        }
+    }
+    e->lpVtbl->SaveSettings(e);
+    UnbindEngine(binding);
+    return rc;
 }

@@ -1,5 +1,7 @@
 #include "hosts/desktop/lyric_window_probe.h"
 
+#include <cstdio>
+
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "velo/lyric_window.h"
@@ -32,6 +34,15 @@ int LyricWindowProbe::CurrentLine() const {
 }
 int LyricWindowProbe::LineCount() const {
     return view ? static_cast<int>(win::SendMessage(view, VELO_VM_GETLINECOUNT, 0, 0)) : 0;
+}
+
+void LyricWindowProbe::PrintBlock(int positionMs) const {
+    // One write per block, so diagnostics can only come between blocks.
+    std::string block =
+        "@" + std::to_string(positionMs) + "\ncaption: " + Caption() + "\n" + ViewText() + "\n--\n";
+    fflush(stderr);
+    fwrite(block.data(), 1, block.size(), stdout);
+    fflush(stdout);
 }
 
 void LyricWindowProbe::SendKey(int character) const {

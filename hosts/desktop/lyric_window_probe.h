@@ -18,6 +18,9 @@ struct LyricWindowProbe {
     // line count of the lyric it shows (0: none loaded).
     int CurrentLine() const;
     int LineCount() const;
+    // Prints what the window shows after a report of positionMs, as one block on
+    // standard output: "@MS", "caption: CAPTION", the view text, "--".
+    void PrintBlock(int positionMs) const;
     void SendKey(int character) const;
     void SendCommand(int id) const;
 };

@@ -1,22 +1,8 @@
-#include <cstdio>
 #include <string>
 
 #include "hosts/desktop/lyric_window_probe.h"
 #include "hosts/desktop/players.h"
 #include "hosts/desktop/song_tags.h"
-
-namespace {
-
-void PrintBlock(int positionMs, const LyricWindowProbe& probe) {
-    // One write per block, so diagnostics can only come between blocks.
-    std::string block = "@" + std::to_string(positionMs) + "\ncaption: " + probe.Caption() + "\n" +
-                        probe.ViewText() + "\n--\n";
-    fflush(stderr);
-    fwrite(block.data(), 1, block.size(), stdout);
-    fflush(stdout);
-}
-
-}  // namespace
 
 int RunScriptedPlayer(EngineBinding& binding, const PlayOptions& options) {
     ILyricEngine* e = binding.engine;
@@ -29,7 +15,7 @@ int RunScriptedPlayer(EngineBinding& binding, const PlayOptions& options) {
             switch (step.kind) {
                 case PlayStep::Position:
                     e->lpVtbl->SetPosition(e, step.value);
-                    PrintBlock(step.value, probe);
+                    probe.PrintBlock(step.value);
                     break;
                 case PlayStep::Key:
                     probe.SendKey(step.value);
