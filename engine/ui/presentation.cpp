@@ -9,6 +9,7 @@
 #include "engine/lyric/lyric_state.h"
 #include "engine/ui/terminal_keys.h"
 #include "engine/ui/terminal_view.h"
+#include "platform/qt/window_backend_qt.h"
 #include "platform/win/prompt_input.h"
 #include "platform/win/window_backend.h"
 
@@ -18,6 +19,7 @@ std::unique_ptr<TerminalView> gTerminal;
 std::unique_ptr<TerminalKeys> gKeys;
 HWND gDialog = nullptr;
 HWND gView = nullptr;
+HWND gQtWindow = nullptr;
 
 void OnWindowChange(void*, HWND hwnd, win::WindowChange change) {
     if (!gTerminal || (hwnd != gDialog && hwnd != gView)) return;
@@ -31,6 +33,11 @@ void OnWindowChange(void*, HWND hwnd, win::WindowChange change) {
 void AttachPresentation(HWND dialog, const CLyricView& view) {
     const char* choice = getenv("VELO_VIEW");
     if (choice && strcmp(choice, "none") == 0) return;
+    // Where Qt can't start, the terminal view stands in.
+    if (choice && strcmp(choice, "qt") == 0 && win::PresentWithQt(dialog)) {
+        gQtWindow = dialog;
+        return;
+    }
     // A call of the observer still running elsewhere may be using the terminal view.
     if (gTerminal) win::SetWindowObserver(nullptr, nullptr);
     gDialog = dialog;
@@ -45,6 +52,11 @@ void AttachPresentation(HWND dialog, const CLyricView& view) {
 }
 
 void DetachPresentation(HWND dialog) {
+    if (dialog == gQtWindow) {
+        win::EndQtPresentation(dialog);
+        gQtWindow = nullptr;
+        return;
+    }
     if (dialog != gDialog) return;
     // Returns once no call of the observer runs on another thread, so the view can go.
     win::SetWindowObserver(nullptr, nullptr);

@@ -1,5 +1,6 @@
-// Who shows the lyric window to a person. VELO_VIEW chooses: "terminal" (the
-// default without a display), "none" (tools that read the window themselves).
+// Who shows the lyric window to a person. VELO_VIEW chooses: "qt" (a Qt window,
+// where Qt can start), "terminal" (the default), "none" (tools that read the window
+// themselves).
 #pragma once
 
 #include "engine/ui/lyric_view.h"

@@ -36,10 +36,10 @@ int LyricWindowProbe::LineCount() const {
     return view ? static_cast<int>(win::SendMessage(view, VELO_VM_GETLINECOUNT, 0, 0)) : 0;
 }
 
-void LyricWindowProbe::PrintBlock(int positionMs) const {
+void LyricWindowProbe::PrintBlock(int positionMs, const std::string& more) const {
     // One write per block, so diagnostics can only come between blocks.
-    std::string block =
-        "@" + std::to_string(positionMs) + "\ncaption: " + Caption() + "\n" + ViewText() + "\n--\n";
+    std::string block = "@" + std::to_string(positionMs) + "\ncaption: " + Caption() + "\n" +
+                        ViewText() + "\n" + more + "--\n";
     fflush(stderr);
     fwrite(block.data(), 1, block.size(), stdout);
     fflush(stdout);

@@ -19,8 +19,9 @@ struct LyricWindowProbe {
     int CurrentLine() const;
     int LineCount() const;
     // Prints what the window shows after a report of positionMs, as one block on
-    // standard output: "@MS", "caption: CAPTION", the view text, "--".
-    void PrintBlock(int positionMs) const;
+    // standard output: "@MS", "caption: CAPTION", the view text, the lines of more
+    // (each ending in a newline), "--".
+    void PrintBlock(int positionMs, const std::string& more = {}) const;
     void SendKey(int character) const;
     void SendCommand(int id) const;
 };

@@ -19,6 +19,14 @@
 
 namespace {
 
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
 int Play(const std::vector<std::string>& args) {
     std::string error;
     std::optional<PlayOptions> options = ParsePlayOptions(args, error);
@@ -28,8 +36,17 @@ int Play(const std::vector<std::string>& args) {
         return 2;
     }
     const bool scripted = !options->steps.empty();
-    // The scripted mode prints what the window shows itself; no view draws over it.
-    if (scripted) setenv("VELO_VIEW", "none", 0);
+    const bool display = HasDisplay();
+    if (scripted && options->TakesSnapshots()) {
+        // Pictures are drawn off screen, the same with a display or without one.
+        setenv("VELO_VIEW", "qt", 0);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    } else if (scripted) {
+        // The scripted mode prints what the window shows itself; no view draws over it.
+        setenv("VELO_VIEW", "none", 0);
+    } else if (display && !options->terminal) {
+        setenv("VELO_VIEW", "qt", 0);
+    }
 
     OutputRouting routing(options->verbose);
     EngineBinding binding;

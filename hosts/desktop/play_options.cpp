@@ -38,6 +38,15 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
         int n = 0;
         if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--terminal") {
+            o.terminal = true;
+        } else if (a == "--snapshot") {
+            if (!value(v)) return std::nullopt;
+            if (o.steps.empty() || o.steps.back().kind != PlayStep::Position) {
+                error = "--snapshot comes right after an --at";
+                return std::nullopt;
+            }
+            o.steps.back().snapshot = v;
         } else if (a == "--title") {
             if (!value(o.title)) return std::nullopt;
         } else if (a == "--artist") {
@@ -49,15 +58,15 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
                 return std::nullopt;
             }
             if (a == "--length") o.lengthMs = n;
-            if (a == "--at") o.steps.push_back({PlayStep::Position, n});
-            if (a == "--command") o.steps.push_back({PlayStep::Command, n});
+            if (a == "--at") o.steps.push_back({PlayStep::Position, n, {}});
+            if (a == "--command") o.steps.push_back({PlayStep::Command, n, {}});
         } else if (a == "--key") {
             if (!value(v)) return std::nullopt;
             if (v.size() != 1) {
                 error = "--key takes one character, not \"" + v + "\"";
                 return std::nullopt;
             }
-            o.steps.push_back({PlayStep::Key, static_cast<unsigned char>(v[0])});
+            o.steps.push_back({PlayStep::Key, static_cast<unsigned char>(v[0]), {}});
         } else if (a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return std::nullopt;
@@ -72,21 +81,35 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
     return o;
 }
 
+bool PlayOptions::TakesSnapshots() const {
+    for (const PlayStep& step : steps) {
+        if (!step.snapshot.empty()) return true;
+    }
+    return false;
+}
+
 bool MakeSongPathsAbsolute(PlayOptions& options, std::string& error) {
     std::string folder;
-    for (std::string& song : options.songs) {
-        if (!song.empty() && song[0] == '/') continue;
+    auto makeAbsolute = [&](std::string& path, const char* whose) {
+        if (path.empty() || path[0] == '/') return true;
         if (folder.empty()) folder = win::CurrentDirectory();
         if (folder.empty()) {
-            // Resolving against nothing would name a song under "/".
+            // Resolving against nothing would name a file under "/".
             int err = errno;
             error =
                 std::string("the current folder can't be read (") +
                 (err == ERANGE || err == ENAMETOOLONG ? "its path is too long" : strerror(err)) +
-                "); give the song's full path";
+                "); give the " + whose + " full path";
             return false;
         }
-        song = folder + "/" + song;
+        path = folder + "/" + path;
+        return true;
+    };
+    for (std::string& song : options.songs) {
+        if (!makeAbsolute(song, "song's")) return false;
+    }
+    for (PlayStep& step : options.steps) {
+        if (!makeAbsolute(step.snapshot, "snapshot's")) return false;
     }
     return true;
 }

@@ -44,13 +44,16 @@ constexpr CommandText kCommands[] = {
      "  velo follow --player vlc --lead 500\n"
      "  velo follow --autostart on\n"},
     {"play",
-     "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS] [--verbose]\n"
-     "       velo play SONG [--at MS | --key + | --key - | --command ID]... [--verbose]\n",
+     "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS] [--terminal]\n"
+     "                 [--verbose]\n"
+     "       velo play SONG [--at MS [--snapshot FILE.png] | --key + | --key - |\n"
+     "                 --command ID]... [--verbose]\n",
      "\n"
-     "Plays the songs one after another on a clock and shows each one's lyric. The\n"
-     "title and artist come from the song's tags where --title and --artist do not\n"
-     "give them. With steps nothing plays: each --at reports that position and prints\n"
-     "what the lyric window shows.\n"
+     "Plays the songs one after another on a clock and shows each one's lyric, in a\n"
+     "window on a desktop and in the terminal otherwise. The title and artist come\n"
+     "from the song's tags where --title and --artist do not give them. With steps\n"
+     "nothing plays: each --at reports that position and prints what the lyric window\n"
+     "shows.\n"
      "\n"
      "  --title T       the title to search the lyric by\n"
      "  --artist A      the artist to search the lyric by\n"
@@ -58,6 +61,8 @@ constexpr CommandText kCommands[] = {
      "  --at MS         report the position MS and print the lyric window\n"
      "  --key + or -    press the key in the lyric window: half a second later or earlier\n"
      "  --command ID    send the command ID to the lyric window\n"
+     "  --snapshot FILE write the lyric window after the --at before it as a PNG picture\n"
+     "  --terminal      show the lyric in the terminal even on a desktop\n"
      "  --verbose       diagnostics on standard error instead of the log\n"
      "\n"
      "At a terminal, + and - shift the lyric by half a second, s stores the timing in\n"
@@ -66,7 +71,8 @@ constexpr CommandText kCommands[] = {
      "examples:\n"
      "  velo play song.mp3\n"
      "  velo play one.flac two.ogg --artist \"The Singer\"\n"
-     "  velo play song.mp3 --at 1500 --key + --at 1500\n"},
+     "  velo play song.mp3 --at 1500 --key + --at 1500\n"
+     "  velo play song.mp3 --at 1500 --snapshot window.png\n"},
     {"find", "usage: velo find SONG [--title T] [--artist A] [--verbose]\n",
      "\n"
      "Reports the song as a player would and lists the lyric candidates in the order\n"
