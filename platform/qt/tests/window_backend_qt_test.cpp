@@ -1,0 +1,177 @@
+// The Qt back end: a window of the table and its lyric view as Qt widgets.
+#include "platform/qt/window_backend_qt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/gdi.h"
+#include "platform/win/message_queue.h"
+#include "platform/win/timer.h"
+#include "platform/win/window.h"
+#include "testing/temp_dir.h"
+#include "velo/lyric_window.h"
+
+namespace {
+
+std::vector<UINT> gTopMessages;
+win::COLORREF gViewColor = win::RGB(255, 0, 0);
+
+LRESULT VELO_STDCALL TopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == win::WM_CLOSE) {
+        gTopMessages.push_back(msg);
+        return 0;  // kept, as the lyric window keeps itself
+    }
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// Draws while its background is erased, in the colour of the moment.
+LRESULT VELO_STDCALL ViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == win::WM_ERASEBKGND) {
+        RECT client{};
+        win::GetClientRect(hwnd, &client);
+        win::UniqueBrush brush(win::CreateSolidBrush(gViewColor));
+        win::FillRect(reinterpret_cast<HDC>(wParam), &client, brush.get());
+        return 1;
+    }
+    if (msg == win::WM_PAINT) {
+        win::PAINTSTRUCT paint;
+        win::BeginPaint(hwnd, &paint);
+        win::EndPaint(hwnd, &paint);
+        return 0;
+    }
+    return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class QtBackend : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            win::WNDCLASS top{};
+            top.lpfnWndProc = TopProc;
+            top.lpszClassName = "BackendTestTop";
+            win::WNDCLASS view{};
+            view.lpfnWndProc = ViewProc;
+            view.lpszClassName = VELO_LYRIC_VIEW_CLASS;
+            return win::RegisterClass(&top) != 0 && win::RegisterClass(&view) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        gTopMessages.clear();
+        gViewColor = win::RGB(255, 0, 0);
+        top_ = win::CreateWindowEx(0, "BackendTestTop", "first", win::WS_VISIBLE, 10, 10, 300, 120,
+                                   nullptr, nullptr, nullptr, nullptr);
+        view_ = win::CreateWindowEx(0, VELO_LYRIC_VIEW_CLASS, "", win::WS_CHILD | win::WS_VISIBLE,
+                                    0, 20, 300, 80, top_,
+                                    reinterpret_cast<HMENU>(VELO_ID_LYRIC_VIEW), nullptr, nullptr);
+        ASSERT_TRUE(win::PresentWithQt(top_));
+    }
+    void TearDown() override {
+        win::EndQtPresentation(top_);
+        win::DestroyWindow(top_);
+    }
+
+    // The Qt window showing ours, once queued changes have reached it.
+    QWidget* Shown() {
+        QCoreApplication::processEvents();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) return widget;
+        }
+        return nullptr;
+    }
+
+    HWND top_ = nullptr;
+    HWND view_ = nullptr;
+};
+
+TEST_F(QtBackend, QtWindowKeepsCaptionSizeAndVisibilityInStep) {
+    QWidget* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->windowTitle(), "first");
+    EXPECT_EQ(shown->size(), QSize(300, 120));
+
+    win::SetWindowText(top_, "歌词");
+    win::MoveWindow(top_, 10, 10, 300, 200, TRUE);
+    EXPECT_EQ(shown->windowTitle(), QString::fromUtf8("歌词"));
+    EXPECT_EQ(shown->size(), QSize(300, 200));
+    // Changed from another thread, it is shown once the Qt thread handles its events.
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        win::SetWindowText(top_, "elsewhere");
+        done = true;
+    });
+    // The text is sent to this thread, which takes it while it looks at its queue.
+    for (MSG msg{}; !done;) win::PeekMessage(&msg, nullptr, 0, 0, win::PM_NOREMOVE);
+    other.join();
+    EXPECT_EQ(Shown(), shown);
+    EXPECT_EQ(shown->windowTitle(), "elsewhere");
+
+    win::ShowWindow(top_, win::SW_HIDE);
+    EXPECT_FALSE(shown->isVisible());
+}
+
+TEST_F(QtBackend, ViewIsDrawnThroughItsSurfaceAndRepaintedWhenInvalidated) {
+    QWidget* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    QImage picture = shown->grab().toImage();
+    EXPECT_EQ(picture.pixel(150, 60), qRgb(255, 0, 0));
+    EXPECT_NE(picture.pixel(150, 5), qRgb(255, 0, 0)) << "above the view is not the view";
+
+    gViewColor = win::RGB(0, 0, 255);
+    win::InvalidateRect(view_, nullptr, TRUE);
+    picture = shown->grab().toImage();
+    EXPECT_EQ(picture.pixel(150, 60), qRgb(0, 0, 255));
+
+    velotest::TempDir dir;
+    const std::string path = dir.File("window.png");
+    ASSERT_TRUE(win::SaveWindowPicture(top_, path.c_str()));
+    EXPECT_EQ(QImage(QString::fromStdString(path)).pixel(150, 60), qRgb(0, 0, 255));
+    EXPECT_FALSE(win::SaveWindowPicture(view_, path.c_str()))
+        << "only a presented window has a picture";
+}
+
+TEST_F(QtBackend, ClosingTheQtWindowSendsTheCloseMessage) {
+    QWidget* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    shown->close();
+    EXPECT_EQ(gTopMessages, std::vector<UINT>{win::WM_CLOSE});
+    EXPECT_TRUE(shown->isVisible()) << "the window decides whether it goes";
+}
+
+// The next message of the kind, the others dispatched; 0 when none comes within a second.
+UINT WaitFor(UINT wanted) {
+    const UINT_PTR deadline = win::SetTimer(nullptr, 0, 1000, nullptr);
+    MSG msg{};
+    UINT got = 0;
+    while (!got && win::GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == wanted) got = wanted;
+        if (msg.message == win::WM_TIMER && msg.hwnd == nullptr) break;
+        win::DispatchMessage(&msg);
+    }
+    win::KillTimer(nullptr, deadline);
+    return got;
+}
+
+TEST_F(QtBackend, WaitingForMessagesHandlesQtEvents) {
+    // Only a Qt event posts the message the wait is for.
+    QTimer::singleShot(20, [this] { win::PostMessage(top_, win::WM_USER + 7, 0, 0); });
+    EXPECT_EQ(WaitFor(win::WM_USER + 7), static_cast<UINT>(win::WM_USER + 7));
+
+    // A message from another thread ends a wait in Qt's loop.
+    std::thread poster([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        win::PostMessage(top_, win::WM_USER + 8, 0, 0);
+    });
+    EXPECT_EQ(WaitFor(win::WM_USER + 8), static_cast<UINT>(win::WM_USER + 8));
+    poster.join();
+}
+
+}  // namespace
