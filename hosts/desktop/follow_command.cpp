@@ -48,7 +48,6 @@ class FollowSession {
 
   private:
     void SongChanged() {
-        songReported_ = false;
         reports_.stop();
         songSettle_.start();
     }
@@ -61,17 +60,30 @@ class FollowSession {
         }
         const MprisPlayers::Song* song = players_.FollowedSong();
         // A player with nothing loaded names no file and no title: nothing to look for.
-        if (!song || (song->path.empty() && song->title.empty())) return;
-        // A player that gives no title or artist leaves them to the file's tags.
+        if (!song || (song->path.empty() && song->title.empty())) {
+            songReported_ = false;
+            return;
+        }
+        // A player that gives no title or artist leaves them to the file's tags; one
+        // that has not read them yet gives the file's name as the title.
         SongTags tags{song->title, song->artist};
         if (!song->path.empty() && song->path[0] == '/') {
-            tags = ReportedSongTags(song->path, song->title, song->artist);
+            const std::string file = song->path.substr(song->path.rfind('/') + 1);
+            const bool named = tags.title == file || tags.title == file.substr(0, file.rfind('.'));
+            tags = ReportedSongTags(song->path, named ? "" : tags.title, tags.artist);
+        }
+        // The same song told again (its tags read at last, say) is no new song.
+        if (songReported_ && reported_.path == song->path && reported_.title == tags.title &&
+            reported_.artist == tags.artist) {
+            ClockChanged();
+            return;
         }
         win::WriteDiagnosticLine("follow: " + players_.FollowedName() + " plays " + song->path);
         inEngine_ = true;
         engine_->lpVtbl->SongChanged(engine_, song->path.c_str(), tags.title.c_str(),
                                      tags.artist.c_str());
         inEngine_ = false;
+        reported_ = {song->path, tags.title, tags.artist};
         newSong_ = true;
         songReported_ = true;
         ClockChanged();
@@ -79,7 +91,10 @@ class FollowSession {
 
     void ClockChanged() {
         // Until its song is reported, a player's position means nothing to the engine.
-        if (songSettle_.isActive() || !songReported_) return;
+        if (songSettle_.isActive() || !songReported_) {
+            reports_.stop();
+            return;
+        }
         const PositionClock* clock = players_.FollowedClock();
         // A jump or a pause shows at once; between them the timer runs only while playing.
         Report();
@@ -114,7 +129,8 @@ class FollowSession {
     int shownLine_ = -1;
     bool newSong_ = false;
     bool inEngine_ = false;
-    bool songReported_ = false;
+    bool songReported_ = false;  // the followed player's song, as reported_ holds
+    MprisPlayers::Song reported_;
 };
 
 }  // namespace

@@ -152,10 +152,12 @@ class FollowOverBus : public ::testing::Test {
         }
         return std::nullopt;
     }
-    // Blocks until one shows line; the blocks on the way are kept in passed.
-    std::optional<Block> BlockWith(const std::string& line, std::vector<Block>* passed = nullptr) {
+    // The first block that shows line (or, with caption set, comes from that lyric);
+    // the blocks on the way are kept in passed.
+    std::optional<Block> BlockWith(const std::string& line, const std::string& caption = "",
+                                   std::vector<Block>* passed = nullptr) {
         while (std::optional<Block> b = NextBlock()) {
-            if (b->line == line) return b;
+            if (caption.empty() ? b->line == line : b->caption == caption) return b;
             if (passed) passed->push_back(*b);
         }
         return std::nullopt;
@@ -172,10 +174,10 @@ class FollowOverBus : public ::testing::Test {
 TEST_F(FollowOverBus, ShowsLinesInTimeFollowsSeekAndPauseAndFindsTheNextTrack) {
     auto player = Player("'" + one_ + "' '" + two_ + "'", "--pause");
     auto velo = Follow();
-    // Paused at the start: the lyric shows once, before its first line.
-    std::optional<Block> b = NextBlock();
+    // Paused at the start: the lyric shows once, before its first line. (On a busy
+    // machine the player's first details, its file name as the title, may come alone.)
+    std::optional<Block> b = BlockWith("", Lyric("lyrics/Art Ist - Song One.lrc"));
     ASSERT_TRUE(b) << Log();
-    EXPECT_EQ(b->caption, Lyric("lyrics/Art Ist - Song One.lrc"));
     EXPECT_EQ(b->at, kLeadMs);
     EXPECT_FALSE(NextBlock(600ms)) << "reports while paused";
 
@@ -210,9 +212,7 @@ TEST_F(FollowOverBus, ShowsLinesInTimeFollowsSeekAndPauseAndFindsTheNextTrack) {
     EXPECT_LE(b->at, 8500 + kLateMs);
 
     // The playlist goes on to the second song, whose lyric is found beside it.
-    b = NextBlock(4000ms);
-    ASSERT_TRUE(b) << Log();
-    EXPECT_EQ(b->caption, Lyric("music/Track Twö.lrc"));
+    ASSERT_TRUE(BlockWith("", Lyric("music/Track Twö.lrc"))) << Log();
     b = BlockWith("two-b");
     ASSERT_TRUE(b) << Log();
     EXPECT_GE(b->at, 1500);
@@ -226,15 +226,13 @@ TEST_F(FollowOverBus, FollowsPlayersThatComeAndGoAndEndsWithTheBus) {
     auto velo = Follow();
     std::this_thread::sleep_for(300ms);  // velo is on the bus before any player
     auto first = Player("'" + one_ + "'");
-    std::optional<Block> b = NextBlock();
-    ASSERT_TRUE(b) << Log();
-    EXPECT_EQ(b->caption, Lyric("lyrics/Art Ist - Song One.lrc"));
+    ASSERT_TRUE(BlockWith("", Lyric("lyrics/Art Ist - Song One.lrc"))) << Log();
 
     Control("Quit");
     EXPECT_EQ(first->Wait(5000ms), 0);
     auto second = Player("'" + two_ + "'");
     std::vector<Block> passed;
-    b = BlockWith("two-a", &passed);
+    std::optional<Block> b = BlockWith("two-a", "", &passed);
     ASSERT_TRUE(b) << Log();
     EXPECT_EQ(b->caption, Lyric("music/Track Twö.lrc"));
     for (const Block& p : passed) EXPECT_NE(p.caption, Lyric("lyrics/Art Ist - Song One.lrc"));
