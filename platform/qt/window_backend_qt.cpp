@@ -132,6 +132,10 @@ BOOL VELO_STDCALL AddEachChild(HWND child, LPARAM context) {
 void End(std::map<HWND, Presented>::iterator found) {
     for (const auto& [child, widget] : found->second.children) DetachWindowSurface(child);
     gPresented.erase(found);
+    if (gPresented.empty()) {
+        SetThreadMessagePump(nullptr);
+        SetWindowObserver(nullptr, nullptr);
+    }
 }
 
 void Apply(HWND hwnd, WindowChange change) {
@@ -202,6 +206,14 @@ void Wake(void*) {
     }
 }
 
+// The first window presented brings the observer and the pump; End takes them away.
+void Begin() {
+    if (!gPresented.empty()) return;
+    SetWindowObserver(OnWindowChange, nullptr);
+    static const MessagePump pump{Pump, Wake, nullptr};
+    SetThreadMessagePump(&pump);
+}
+
 bool EnsureWidgetsApplication() {
     if (!QCoreApplication::instance()) {
         // Without a display Qt would abort: the host chooses the offscreen platform.
@@ -225,26 +237,17 @@ bool PresentWithQt(HWND window) {
     if (!IsWindow(window) || !OnOwnerThread(window) || !EnsureWidgetsApplication()) return false;
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) return false;
     if (gPresented.count(window)) return true;
+    Begin();
     Presented& shown = gPresented[window];
     shown.widget = std::make_unique<TopLevelWidget>(window);
     EnumChildWindows(window, AddEachChild, reinterpret_cast<LPARAM>(&shown));
     SyncTopLevel(window, shown);
-    if (gPresented.size() == 1) {
-        SetWindowObserver(OnWindowChange, nullptr);
-        static const MessagePump pump{Pump, Wake, nullptr};
-        SetThreadMessagePump(&pump);
-    }
     return true;
 }
 
 void EndQtPresentation(HWND window) {
     auto found = gPresented.find(window);
-    if (found == gPresented.end()) return;
-    End(found);
-    if (gPresented.empty()) {
-        SetThreadMessagePump(nullptr);
-        SetWindowObserver(nullptr, nullptr);
-    }
+    if (found != gPresented.end()) End(found);
 }
 
 bool SaveWindowPicture(HWND window, const char* pngPath) {

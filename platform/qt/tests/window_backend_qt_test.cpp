@@ -146,6 +146,13 @@ TEST_F(QtBackend, ClosingTheQtWindowSendsTheCloseMessage) {
     EXPECT_TRUE(shown->isVisible()) << "the window decides whether it goes";
 }
 
+TEST_F(QtBackend, DestroyedWindowTakesItsQtWindowAlong) {
+    ASSERT_NE(Shown(), nullptr);
+    win::DestroyWindow(top_);
+    EXPECT_EQ(Shown(), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+}
+
 // The next message of the kind, the others dispatched; 0 when none comes within a second.
 UINT WaitFor(UINT wanted) {
     const UINT_PTR deadline = win::SetTimer(nullptr, 0, 1000, nullptr);
