@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "hosts/common/engine_binding.h"
+#include "hosts/desktop/autostart.h"
 #include "hosts/desktop/follow_event_loop.h"
 #include "hosts/desktop/follow_options.h"
 #include "hosts/desktop/lyric_window_probe.h"
@@ -18,6 +19,7 @@
 #include "hosts/desktop/tool_commands.h"
 #include "hosts/desktop/usage.h"
 #include "platform/win/diagnostics.h"
+#include "platform/win/module.h"
 
 namespace {
 
@@ -139,6 +141,17 @@ int RunFollow(const std::vector<std::string>& args) {
     std::string error;
     std::optional<FollowOptions> options = ParseFollowOptions(args, error);
     if (!options) return UsageError("follow", error);
+    if (options->autostart) {
+        const std::string program =
+            win::ModuleFileNameOf(reinterpret_cast<const void*>(&RunFollow));
+        if (!SetAutostart(*options->autostart, program, error)) {
+            fprintf(stderr, "velo: %s: %s\n", AutostartEntryPath().c_str(), error.c_str());
+            return 1;
+        }
+        printf("autostart %s: %s\n", *options->autostart ? "on" : "off",
+               AutostartEntryPath().c_str());
+        return 0;
+    }
     // The blocks are what the window shows; no view draws over them.
     if (options->blocks) setenv("VELO_VIEW", "none", 0);
 

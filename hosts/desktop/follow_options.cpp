@@ -35,6 +35,14 @@ std::optional<FollowOptions> ParseFollowOptions(const std::vector<std::string>& 
                 return std::nullopt;
             }
             o.player = *v;
+        } else if (a == "--autostart") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (*v != "on" && *v != "off") {
+                error = "--autostart takes on or off, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.autostart = *v == "on";
         } else if (a == "--lead") {
             const std::string* v = value();
             if (!v) return std::nullopt;

@@ -17,6 +17,8 @@ struct FollowOptions {
     bool blocks = false;
     // Diagnostics and the script's console on standard error instead of the log.
     bool verbose = false;
+    // --autostart on|off: write or remove the desktop session's entry, then end.
+    std::optional<bool> autostart;
 };
 
 // Parses the arguments after "follow"; on error returns nullopt and sets error.
