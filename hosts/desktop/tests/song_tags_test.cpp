@@ -2,9 +2,7 @@
 // engine decodes it, the files left as they were, and velo play searching by them.
 #include "hosts/desktop/song_tags.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -12,6 +10,8 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -97,19 +97,17 @@ std::string OggVorbisHeaders() {
 
 struct FileState {
     std::string bytes;
-    timespec mtime;
+    std::filesystem::file_time_type mtime;
 };
 
 FileState StateOf(const std::string& path) {
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return {ReadFile(path), st.st_mtim};
+    return {ReadFile(path), std::filesystem::last_write_time(path)};
 }
 
 // Puts the file's modification time in the past, so any write would show.
 void Age(const std::string& path) {
-    timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
+    std::filesystem::last_write_time(
+        path, std::filesystem::last_write_time(path) - std::chrono::hours(24 * 365 * 10));
 }
 
 class SongTagsTest : public ::testing::Test {
@@ -165,8 +163,7 @@ TEST_F(SongTagsTest, EachKindOfFileGivesItsTitleAndArtistAndStaysAsItWas) {
         EXPECT_EQ(tags.artist, c.expect.artist) << c.path;
         FileState after = StateOf(c.path);
         EXPECT_EQ(after.bytes, before.bytes) << c.path;
-        EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec) << c.path;
-        EXPECT_EQ(after.mtime.tv_nsec, before.mtime.tv_nsec) << c.path;
+        EXPECT_EQ(after.mtime, before.mtime) << c.path;
     }
 }
 
@@ -232,7 +229,7 @@ TEST_F(SongTagsTest, PlaySearchesByTheSongsTagsUnlessGivenOthers) {
     }
     const FileState after = StateOf(tagged);
     EXPECT_EQ(after.bytes, before.bytes);
-    EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec);
+    EXPECT_EQ(after.mtime, before.mtime);
 }
 
 }  // namespace
