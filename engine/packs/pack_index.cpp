@@ -1,5 +1,6 @@
 #include "engine/packs/pack_index.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "engine/packs/wildcard.h"
 #include "engine/packs/zip_pack.h"
 #include "engine/settings/settings_state.h"
+#include "tag/tag_record.h"
 #include "platform/win/codepage.h"
 
 namespace packs {
@@ -165,22 +167,10 @@ Indexer& TheIndexer() {
     return indexer;
 }
 
-// A field of the record up to its first NUL byte, as UTF-8.
-std::string RecordField(const char* record, size_t offset, size_t width) {
-    const char* field = record + offset;
-    std::string_view bytes(field, strnlen(field, width));
-    return win::IsValidUtf8(bytes) ? std::string(bytes) : win::LegacyToUtf8(bytes);
-}
-
 void TrimEnd(std::string& s) {
     size_t end = s.find_last_not_of(" \t\r\n");
     s.erase(end == std::string::npos ? 0 : end + 1);
 }
-
-// Title bytes 3 to 32 and artist bytes 33 to 62 of the ID3v1 layout.
-constexpr size_t kTitleOffset = 3;
-constexpr size_t kArtistOffset = 33;
-constexpr size_t kFieldWidth = 30;
 
 }  // namespace
 
@@ -208,8 +198,10 @@ void StartPackIndexBuild(std::vector<std::string> searchList) {
 
 int SearchPackIndex(const char* record, CandidateList& candidates) {
     std::shared_ptr<const packs::PackIndex> index = packs::TheIndexer().WaitForIndex();
-    std::string title = packs::RecordField(record, packs::kTitleOffset, packs::kFieldWidth);
-    std::string artist = packs::RecordField(record, packs::kArtistOffset, packs::kFieldWidth);
+    TagRecord fields;
+    std::copy_n(record, fields.size(), fields.begin());
+    std::string title = GetTagField(fields, kTagTitle);
+    std::string artist = GetTagField(fields, kTagArtist);
     packs::TrimEnd(title);
     title = std::string(WithoutTrackNumber(title));
     packs::TrimEnd(artist);
