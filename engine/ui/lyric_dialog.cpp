@@ -6,8 +6,11 @@
 #include "engine/lyric/sync.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
+#include "engine/ui/lyric_frame.h"
+#include "engine/ui/lyric_menu.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "engine/ui/presentation.h"
+#include "engine/ui/settings_panel.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 
@@ -166,6 +169,7 @@ void CLyricDlg::OnCommand(int id) {
                                                     0) == win::BST_CHECKED);
             break;
         default:
+            if (!HandleMenuCommand(hwnd_, id)) HandlePanelCommand(*this, id);
             break;
     }
 }
@@ -177,6 +181,8 @@ void CLyricDlg::OnClose() {
 }
 
 LRESULT CLyricDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+    LRESULT frameResult = 0;
+    if (HandleFrameMessage(hwnd_, msg, wParam, lParam, &frameResult)) return frameResult;
     switch (msg) {
         case win::WM_INITDIALOG:
             InitDialog();
@@ -188,6 +194,10 @@ LRESULT CLyricDlg::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (wParam == '+') OnCommand(kIdHalfSecondEarlier);
             if (wParam == '-') OnCommand(kIdHalfSecondLater);
             return 0;
+        case win::WM_NCRBUTTONDOWN:
+            // The whole window is caption, so a right press arrives here.
+            ShowLyricMenu(hwnd_, win::GET_X_LPARAM(lParam), win::GET_Y_LPARAM(lParam));
+            return win::DefWindowProc(hwnd_, msg, wParam, lParam);
         case win::WM_CLOSE:
             // The window ends as a dialog: hidden, kept for the next show.
             OnClose();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/qt/dialogs_qt.h"
 #include "platform/qt/gdi_qt.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -212,6 +213,7 @@ void Begin() {
     SetWindowObserver(OnWindowChange, nullptr);
     static const MessagePump pump{Pump, Wake, nullptr};
     SetThreadMessagePump(&pump);
+    InstallQtDialogs();
 }
 
 bool EnsureWidgetsApplication() {

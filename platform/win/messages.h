@@ -8,6 +8,7 @@
 #include "platform/win/types.h"
 
 typedef uintptr_t UINT_PTR;
+typedef uintptr_t ULONG_PTR;
 typedef intptr_t LONG_PTR;
 typedef WORD ATOM;
 
@@ -34,10 +35,15 @@ enum : UINT {
     WM_QUIT = 0x0012,
     WM_ERASEBKGND = 0x0014,
     WM_SHOWWINDOW = 0x0018,
+    WM_DRAWITEM = 0x002B,
+    WM_NOTIFY = 0x004E,
+    WM_CONTEXTMENU = 0x007B,
     WM_NCCREATE = 0x0081,
     WM_NCDESTROY = 0x0082,
     WM_NCHITTEST = 0x0084,
     WM_NCPAINT = 0x0085,
+    WM_NCLBUTTONDOWN = 0x00A1,
+    WM_NCLBUTTONUP = 0x00A2,
     WM_NCRBUTTONDOWN = 0x00A4,
     WM_NCRBUTTONUP = 0x00A5,
     WM_KEYDOWN = 0x0100,
@@ -47,6 +53,15 @@ enum : UINT {
     WM_COMMAND = 0x0111,
     WM_SYSCOMMAND = 0x0112,
     WM_TIMER = 0x0113,
+    // Colour requests: wParam the control's HDC, lParam the control; the answer is
+    // the HBRUSH its background is filled with.
+    WM_CTLCOLORMSGBOX = 0x0132,
+    WM_CTLCOLOREDIT = 0x0133,
+    WM_CTLCOLORLISTBOX = 0x0134,
+    WM_CTLCOLORBTN = 0x0135,
+    WM_CTLCOLORDLG = 0x0136,
+    WM_CTLCOLORSCROLLBAR = 0x0137,
+    WM_CTLCOLORSTATIC = 0x0138,
     WM_MOUSEMOVE = 0x0200,
     WM_LBUTTONDOWN = 0x0201,
     WM_LBUTTONUP = 0x0202,
@@ -93,7 +108,7 @@ enum : UINT { SC_CLOSE = 0xF060 };
 enum : UINT { SIZE_RESTORED = 0 };
 
 // WM_NCHITTEST results.
-enum : LRESULT { HTCLIENT = 1, HTCAPTION = 2 };
+enum : LRESULT { HTNOWHERE = 0, HTCLIENT = 1, HTCAPTION = 2, HTBOTTOMRIGHT = 17 };
 
 // ShowWindow commands.
 enum : int {
@@ -131,8 +146,27 @@ enum : DWORD {
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
     WS_EX_TOPMOST = 0x00000008,
     WS_EX_TOOLWINDOW = 0x00000080,
+    BS_PUSHBUTTON = 0x00000000,
     BS_AUTOCHECKBOX = 0x00000003,
+    BS_OWNERDRAW = 0x0000000B,  // the parent paints it on WM_DRAWITEM
+    BS_TYPEMASK = 0x0000000F,
+    ES_AUTOHSCROLL = 0x00000080,
+    ES_READONLY = 0x00000800,
     LBS_SORT = 0x00000002,
+};
+
+// Edit control messages.
+enum : UINT { EM_SETREADONLY = 0x00CF };
+
+// WM_DRAWITEM: what the owner of an owner-drawn control is asked to paint.
+enum : UINT {
+    ODT_BUTTON = 4,
+    ODA_DRAWENTIRE = 0x0001,
+    ODA_SELECT = 0x0002,
+    ODA_FOCUS = 0x0004,
+    ODS_SELECTED = 0x0001,  // pressed
+    ODS_DISABLED = 0x0004,
+    ODS_FOCUS = 0x0010,
 };
 
 // SetWindowPos flags.
@@ -218,6 +252,25 @@ constexpr int GET_Y_LPARAM(LPARAM v) {
 }
 
 // What WM_NCCREATE and WM_CREATE carry in lParam.
+struct DRAWITEMSTRUCT {
+    UINT CtlType;
+    UINT CtlID;
+    UINT itemID;
+    UINT itemAction;
+    UINT itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+    ULONG_PTR itemData;
+};
+
+// WM_NOTIFY's lParam starts with this.
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
 struct CREATESTRUCT {
     void* lpCreateParams;
     HINSTANCE hInstance;

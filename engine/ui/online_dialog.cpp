@@ -1,0 +1,4 @@
+#include "engine/ui/online_dialog.h"
+
+void ShowOnlineDialog() {}
+void RefreshOnlineDialog() {}

@@ -1,0 +1,5 @@
+#include "engine/ui/settings_panel.h"
+
+bool HandlePanelCommand(CLyricDlg&, int) {
+    return false;
+}

@@ -1,0 +1,7 @@
+#include "platform/qt/dialogs_qt.h"
+
+namespace win {
+
+void InstallQtDialogs() {}
+
+}  // namespace win
