@@ -6,7 +6,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "platform/win/types.h"
 
@@ -137,6 +139,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+
+// An installed font family, as the font database lists it.
+struct FontFamily {
+    std::string face;
+    bool scalable;  // outlines, so any size draws sharp
+    bool latin;     // writes Latin
+    bool chinese;   // writes Simplified or Traditional Chinese
+};
+// Every installed family in the font database's order; empty when Qt can't draw text.
+std::vector<FontFamily> EnumFontFamilies();
 
 // A window has pixels only while a presentation gives it a surface: the back end
 // that shows it, or a snapshot. The surface follows the window's client size.
