@@ -127,6 +127,23 @@ LRESULT VELO_STDCALL ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
+// The text is the window text; read-only is the ES_READONLY style bit.
+LRESULT VELO_STDCALL EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != EM_SETREADONLY) return DefWindowProc(hwnd, msg, wParam, lParam);
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        Window* w = FindWindowLocked(state, hwnd);
+        if (!w) return FALSE;
+        if (wParam)
+            w->style |= ES_READONLY;
+        else
+            w->style &= ~static_cast<DWORD>(ES_READONLY);
+    }
+    Notify(hwnd, WindowChange::StateChanged);
+    return TRUE;
+}
+
 // Items in order of insertion, or sorted without regard to case with LBS_SORT.
 LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg < LB_ADDSTRING || msg > LB_FINDSTRINGEXACT) {

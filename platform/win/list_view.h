@@ -3,6 +3,10 @@
 // ANSI forms exist here and every text is UTF-8.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/win/messages.h"
 
 namespace win {
@@ -80,5 +84,26 @@ struct LVCOLUMN {
     int cchTextMax;
     int iSubItem;
 };
+
+struct ListViewColumn {
+    std::string text;
+    int width = 0;
+    int format = LVCFMT_LEFT;
+};
+
+struct ListViewRow {
+    std::vector<std::string> texts;  // the item, then its subitems; may be shorter than the columns
+    UINT state = 0;                  // LVIS_*
+};
+
+struct ListViewContent {
+    std::vector<ListViewColumn> columns;
+    std::vector<ListViewRow> rows;
+    DWORD exStyle = 0;  // LVS_EX_*
+};
+
+// What a list view holds, read whole under its lock for a presentation; null for a
+// window that is no list view.
+std::optional<ListViewContent> GetListViewContent(HWND hwnd);
 
 }  // namespace win

@@ -18,8 +18,9 @@ DWORD GetTickCount() {
     return static_cast<DWORD>(ms.count());
 }
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
-    elapseMs = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+namespace {
+
+UINT_PTR AddTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     State& state = GetState();
     std::lock_guard lock(state.mutex);
     detail::ThreadQueue& q = detail::CurrentQueueLocked(state);
@@ -39,6 +40,27 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
     if (!hwnd) id = state.nextThreadTimerId++;
     q.timers.push_back({hwnd, id, elapseMs, proc, due});
     return hwnd ? (id ? id : 1) : id;
+}
+
+}  // namespace
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
+    elapseMs = std::clamp<UINT>(elapseMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM);
+    UINT_PTR made = AddTimer(hwnd, id, elapseMs, proc);
+    // A toolkit loop running instead of the queue's wait learns of the new due time.
+    if (made) detail::WakePump(GetCurrentThreadId());
+    return made;
+}
+
+int NextTimerDelay() {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    const detail::ThreadQueue& q = detail::CurrentQueueLocked(state);
+    if (q.timers.empty()) return -1;
+    auto next = detail::Clock::time_point::max();
+    for (const auto& t : q.timers) next = std::min(next, t.due);
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(next - detail::Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, USER_TIMER_MAXIMUM));
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {

@@ -482,15 +482,19 @@ BOOL IsWindowVisible(HWND hwnd) {
 }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-    State& state = GetState();
-    std::lock_guard lock(state.mutex);
-    Window* w = FindWindowLocked(state, hwnd);
-    if (!w) return FALSE;
-    BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
-    if (enable)
-        w->style &= ~static_cast<DWORD>(WS_DISABLED);
-    else
-        w->style |= WS_DISABLED;
+    BOOL wasDisabled;
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        Window* w = FindWindowLocked(state, hwnd);
+        if (!w) return FALSE;
+        wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+        if (enable)
+            w->style &= ~static_cast<DWORD>(WS_DISABLED);
+        else
+            w->style |= WS_DISABLED;
+    }
+    if (wasDisabled == (enable ? TRUE : FALSE)) Notify(hwnd, WindowChange::StateChanged);
     return wasDisabled;
 }
 
@@ -595,6 +599,8 @@ HWND SetFocus(HWND hwnd) {
     }
     if (old) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    if (old) Notify(old, WindowChange::StateChanged);
+    if (hwnd) Notify(hwnd, WindowChange::StateChanged);
     return old;
 }
 

@@ -15,7 +15,8 @@ enum class WindowChange {
     Hidden,
     Moved,           // position, size or WS_EX_TOPMOST
     Invalidated,     // InvalidateRect
-    ContentChanged,  // a list box's items or selection, a button's check
+    ContentChanged,  // a list box's or list view's items or selection, a button's check
+    StateChanged,    // enabled, read-only, or the thread's focus came or went
 };
 
 // Called on the thread that made the change, after it, with no lock held, so it may
@@ -43,5 +44,10 @@ struct MessagePump {
 // wake of the old pump is running on another thread, so its context may be freed
 // then; the thread handles messages sent to it while it waits.
 void SetThreadMessagePump(const MessagePump* pump);
+
+// Milliseconds until the calling thread's next timer falls due (0: one is due), -1
+// when it has none: a toolkit running a loop of its own hands messages on by then.
+// SetTimer wakes the thread's pump, so a timer set meanwhile is not missed.
+int NextTimerDelay();
 
 }  // namespace win

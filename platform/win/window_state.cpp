@@ -68,8 +68,9 @@ State& GetState() {
         };
         builtIn("Button", ButtonProc);
         builtIn("Static", DefWindowProc);
-        builtIn("Edit", DefWindowProc);
+        builtIn("Edit", EditProc);
         builtIn("ListBox", ListBoxProc);
+        builtIn("SysListView32", ListViewProc);
         builtIn("#32770", DefWindowProc);  // the dialog class
         return true;
     }();

@@ -152,6 +152,8 @@ bool HandleSentMessages(ThreadQueue& queue);
 // Procedures of the built-in control classes.
 LRESULT VELO_STDCALL ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT VELO_STDCALL EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT VELO_STDCALL ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool SameText(const std::string& a, const char* b);
