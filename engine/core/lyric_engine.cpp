@@ -16,6 +16,7 @@
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
+#include "engine/ui/online_dialog.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 
@@ -44,7 +45,8 @@ void RestartPackIndex() {
 
 int VELO_STDCALL OnSongChanged(CLyricEngine*, const char* path, const char* title,
                                const char* artist) {
-    return SongChangedFlow(path, title, artist, {ClearLyricView, SetLyricCaption});
+    return SongChangedFlow(path, title, artist,
+                           {ClearLyricView, SetLyricCaption, RefreshOnlineDialog});
 }
 
 int VELO_STDCALL SaveDownloadedLyric(CLyricEngine*, ByteBuffer* lyric, const char* sourceName,

@@ -140,6 +140,10 @@ void SetAutoDownload(int on) {
     settings::Writable().autoDownload = on;
 }
 
+void SetLastBrowseDir(const std::string& folder) {
+    settings::Writable().lastBrowseDir = folder;
+}
+
 void ChooseDownloadFolder(const std::string& folder) {
     settings::Writable().downloadDir = folder;
     AddLyricFolder(folder);

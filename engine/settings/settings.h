@@ -28,3 +28,5 @@ bool AddLyricPack(HWND owner, const std::string& path);
 bool DeleteSearchEntry(const std::string& entry);
 // The panel's "download automatically" box.
 void SetAutoDownload(int on);
+// Where the folder browser opens next time; not stored in the file.
+void SetLastBrowseDir(const std::string& folder);

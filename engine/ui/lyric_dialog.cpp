@@ -6,6 +6,7 @@
 #include "engine/lyric/sync.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
+#include "engine/ui/dialog_template.h"
 #include "engine/ui/lyric_frame.h"
 #include "engine/ui/lyric_menu.h"
 #include "engine/ui/lyric_window_ids.h"
@@ -16,41 +17,32 @@
 
 namespace {
 
-// The window was laid out in dialog units; one unit is 1.5 pixels here.
-constexpr int Dlu(int units) {
-    return units * 3 / 2;
-}
 constexpr int kWidthDlu = 266;
 constexpr int kHeightDlu = 225;
 // Space left under the last visible control.
 constexpr int kBottomMargin = 6;
 
-struct Control {
-    int id;
-    const char* className;
-    const char* text;
-    unsigned style;
-    int x, y, width, height;
-};
+// The window paints its push buttons itself.
+constexpr DWORD kPushButton = win::BS_OWNERDRAW;
 
 // The settings panel below the lyric view; control 1022 is the hidden marker whose
 // bottom the collapsed window ends at.
-const Control kControls[] = {
+const DialogControl kControls[] = {
     {kIdSmoothDisplay, "Button", "使用平滑显示(占用较高的CPU)", win::BS_AUTOCHECKBOX, 5, 76, 130,
      10},
     {kIdAutoDownload, "Button", "如果本地不存在自动在线下载", win::BS_AUTOCHECKBOX, 5, 87, 130, 10},
-    {kIdHalfSecondEarlier, "Button", "加半秒", 0, 138, 74, 33, 14},
-    {kIdHalfSecondLater, "Button", "减半秒", 0, 173, 74, 33, 14},
-    {kIdCollapse, "Button", "收缩", 0, 217, 74, 40, 14},
+    {kIdHalfSecondEarlier, "Button", "加半秒", kPushButton, 138, 74, 33, 14},
+    {kIdHalfSecondLater, "Button", "减半秒", kPushButton, 173, 74, 33, 14},
+    {kIdCollapse, "Button", "收缩", kPushButton, 217, 74, 40, 14},
     {0, "Static", "下载保存目录", 0, 5, 99, 52, 10},
-    {kIdDownloadDirEdit, "Edit", "", 0, 59, 99, 177, 12},
-    {kIdChooseDownloadDir, "Button", "...", 0, 237, 99, 20, 12},
+    {kIdDownloadDirEdit, "Edit", "", win::WS_BORDER | win::ES_AUTOHSCROLL, 59, 99, 177, 12},
+    {kIdChooseDownloadDir, "Button", "...", kPushButton, 237, 99, 20, 12},
     {0, "Static", "歌词查找路径", 0, 5, 113, 60, 10},
     {kIdSearchList, "ListBox", "", win::LBS_SORT, 5, 125, 251, 55},
-    {kIdAddFolder, "Button", "添加歌词目录", 0, 9, 187, 80, 14},
-    {kIdAddPack, "Button", "添加ZIP/RAR歌词包", 0, 99, 187, 80, 14},
-    {kIdDeleteEntry, "Button", "删除搜索项", 0, 188, 187, 70, 14},
-    {kIdHelp, "Button", "在线帮助、说明", 0, 98, 206, 70, 14},
+    {kIdAddFolder, "Button", "添加歌词目录", kPushButton, 9, 187, 80, 14},
+    {kIdAddPack, "Button", "添加ZIP/RAR歌词包", kPushButton, 99, 187, 80, 14},
+    {kIdDeleteEntry, "Button", "删除搜索项", kPushButton, 188, 187, 70, 14},
+    {kIdHelp, "Button", "在线帮助、说明", kPushButton, 98, 206, 70, 14},
 };
 
 HMENU IdAsMenu(int id) {
@@ -88,21 +80,18 @@ HWND CLyricDlg::Create() {
         wc.lpszClassName = kLyricWindowClass;
         registered = win::RegisterClass(&wc) != 0;
     }
-    HWND hwnd = win::CreateWindowEx(0, kLyricWindowClass, "",
-                                    win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU,
-                                    win::CW_USEDEFAULT, win::CW_USEDEFAULT, Dlu(kWidthDlu),
-                                    Dlu(kHeightDlu), nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = win::CreateWindowEx(
+        0, kLyricWindowClass, "",
+        win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME,
+        win::CW_USEDEFAULT, win::CW_USEDEFAULT, Dlu(kWidthDlu), Dlu(kHeightDlu), nullptr, nullptr,
+        nullptr, nullptr);
     if (!hwnd) return nullptr;
     hwnd_ = hwnd;
     win::SetWindowLongPtr(hwnd, win::GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     view_.Create(hwnd, 0, 0, Dlu(kWidthDlu), Dlu(65));
     win::CreateWindowEx(0, "Static", "", win::WS_CHILD, Dlu(240), Dlu(54), Dlu(23), Dlu(10), hwnd,
                         IdAsMenu(kIdExpand), nullptr, nullptr);
-    for (const Control& c : kControls) {
-        win::CreateWindowEx(0, c.className, c.text, win::WS_CHILD | win::WS_VISIBLE | c.style,
-                            Dlu(c.x), Dlu(c.y), Dlu(c.width), Dlu(c.height), hwnd, IdAsMenu(c.id),
-                            nullptr, nullptr);
-    }
+    CreateDialogControls(hwnd, kControls);
     win::SendMessage(hwnd, win::WM_INITDIALOG, 0, 0);
     return hwnd_;
 }

@@ -151,6 +151,7 @@ enum : DWORD {
     BS_OWNERDRAW = 0x0000000B,  // the parent paints it on WM_DRAWITEM
     BS_TYPEMASK = 0x0000000F,
     ES_AUTOHSCROLL = 0x00000080,
+    DS_CENTER = 0x00000800,  // a top-level window the back end centres on the screen
     ES_READONLY = 0x00000800,
     LBS_SORT = 0x00000002,
 };
