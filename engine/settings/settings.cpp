@@ -176,3 +176,7 @@ bool DeleteSearchEntry(const std::string& entry) {
     if (!entry.empty() && (entry[0] == 'z' || entry[0] == 'r')) RestartPackIndex();
     return true;
 }
+
+void ChooseFontFace(const std::string& face) {
+    settings::Writable().fontFace = face;
+}

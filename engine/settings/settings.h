@@ -12,6 +12,9 @@ inline constexpr const char* kSettingsSection = "Velo 歌词同步显示";
 void LoadSettings();
 void SaveSettings();
 
+// The lyric's face from the next repaint on; saved with the other settings.
+void ChooseFontFace(const std::string& face);
+
 // Called when a pack joins or leaves the search list, so that whoever keeps the pack
 // index (the roof, until the packs arrive) rebuilds it; null calls nothing.
 using PackListChanged = void (*)();
