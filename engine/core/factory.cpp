@@ -8,7 +8,10 @@
 #include "engine/core/tool_reports.h"
 #include "engine/base/product.h"
 #include "engine/base/text_field.h"
+#include "engine/ui/lyric_menu.h"
+#include "engine/ui/online_dialog.h"
 #include "platform/win/entry_guard.h"
+#include "platform/win/window.h"
 #include "velo/lyric_engine.h"
 
 namespace {
@@ -101,10 +104,22 @@ int VELO_STDCALL DrawLyric(ILyricEngine*, int positionMs, HWND window, const REC
     });
 }
 
+// The menu opens for a host that draws the lyric itself; its commands go to the
+// lyric window, which exists for that even while hidden.
+void OpenMenuForHost(CLyricEngine* e) {
+    e->ops->CreateLyricWindow(e);
+    HWND window = e->lyricWindow.hwnd();
+    win::ShowWindow(window, win::SW_HIDE);
+    POINT at{};
+    win::GetCursorPos(&at);
+    if (!ShowLyricMenu(window, at.x, at.y)) ShowOnlineDialog();
+}
+
 int VELO_STDCALL HandleMouse(ILyricEngine*, int code, const MSG*) {
     return win::GuardEntry(0, [&] {
         CLyricEngine* e = Engine();
         if (e && code == VELO_MOUSE_CONFIGURE) e->ops->OnConfigure(e);
+        if (e && code == VELO_MOUSE_MENU) OpenMenuForHost(e);
         return 0;
     });
 }

@@ -16,6 +16,7 @@
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
+#include "engine/ui/render.h"
 #include "engine/ui/online_dialog.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -83,7 +84,10 @@ int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
     return 0;
 }
 
-int VELO_STDCALL OnDraw(CLyricEngine*, int, HWND, const RECT*, HDC) {
+int VELO_STDCALL OnDraw(CLyricEngine*, int positionMs, HWND window, const RECT* area, HDC dc) {
+    const LrcDocument& doc = lyric::State().doc;
+    const int line = doc.loaded ? LineAt(doc, positionMs) : -1;
+    if (area && dc) RenderLyric(line, window, *area, dc, doc);
     return 0;
 }
 
