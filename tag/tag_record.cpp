@@ -1,5 +1,6 @@
 #include "tag/tag_record.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,6 +148,12 @@ bool WriteTagRecord(const std::string& path, int k, const TagRecord& record) {
     TagRecord old;
     if (!size || !ReadRecordAt(f.get(), *size, k, old)) return false;
     return WriteBlock(f.get(), record, *BlockOffset(*size, k)) && CloseChecked(f);
+}
+
+bool IsMp3Path(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mp3") == 0;
 }
 
 std::string GetTagField(const TagRecord& record, int field) {

@@ -32,6 +32,10 @@ bool ReadTagRecord(const std::string& path, int k, TagRecord& record);
 // kMaxStackedRecords.
 int CountStackedRecords(const std::string& path);
 
+// Whether path names an MPEG audio file by its extension, the only kind a record may
+// be appended to: any other kind would be damaged for strict readers by the bytes.
+bool IsMp3Path(const std::string& path);
+
 // Appends exactly one blank record to an existing regular file; on any failure the
 // file keeps its old size and the result is false.
 bool AppendBlankRecord(const std::string& path);

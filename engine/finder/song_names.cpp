@@ -1,6 +1,5 @@
 #include "engine/finder/song_names.h"
 
-#include <strings.h>
 #include <unistd.h>
 
 #include "tag/tag_record.h"
@@ -18,12 +17,6 @@ bool Given(const char* text) {
 }
 
 }  // namespace
-
-bool IsMp3Path(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".mp3") == 0;
-}
 
 SongNames TakeSongNames(const std::string& path, const char* title, const char* artist) {
     SongNames names;

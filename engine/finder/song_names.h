@@ -16,7 +16,3 @@ struct SongNames {
 // fixer finds a record to fill. Blanks around both are removed; a host's title or
 // artist that only the removal emptied is kept as given.
 SongNames TakeSongNames(const std::string& path, const char* title, const char* artist);
-
-// Whether path names an MPEG audio file by its extension, the only kind an ID3v1
-// record may be appended to.
-bool IsMp3Path(const std::string& path);

@@ -1,7 +1,9 @@
-#include "hosts/desktop/lyric_window_probe.h"
+#include "hosts/common/lyric_window_probe.h"
 
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/qt/window_backend_qt.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "velo/lyric_window.h"
@@ -43,6 +45,13 @@ void LyricWindowProbe::PrintBlock(int positionMs, const std::string& more) const
     fflush(stderr);
     fwrite(block.data(), 1, block.size(), stdout);
     fflush(stdout);
+}
+
+std::string LyricWindowProbe::Snapshot(const std::string& pngPath) const {
+    if (win::SaveWindowPicture(window, pngPath.c_str())) return "snapshot: " + pngPath + "\n";
+    fprintf(stderr, "%s: the picture of the lyric window could not be written to %s\n",
+            program_invocation_short_name, pngPath.c_str());
+    return {};
 }
 
 void LyricWindowProbe::SendKey(int character) const {

@@ -22,6 +22,9 @@ struct LyricWindowProbe {
     // standard output: "@MS", "caption: CAPTION", the view text, the lines of more
     // (each ending in a newline), "--".
     void PrintBlock(int positionMs, const std::string& more = {}) const;
+    // Writes the window as shown on screen to a PNG file and returns the block's line
+    // "snapshot: PATH"; empty, with the failure on standard error, when it can't.
+    std::string Snapshot(const std::string& pngPath) const;
     void SendKey(int character) const;
     void SendCommand(int id) const;
 };

@@ -1,4 +1,4 @@
-#include "hosts/desktop/output_routing.h"
+#include "hosts/common/output_routing.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/win/console.h"
 
-OutputRouting::OutputRouting(bool verbose) {
+OutputRouting::OutputRouting(bool verbose, const char* program) {
     FILE* to = stderr;
     if (!verbose) {
         std::string folder = win::StateFolder(), why = "no home folder";
@@ -19,8 +19,8 @@ OutputRouting::OutputRouting(bool verbose) {
             // Standard error is the terminal the view draws on: one word now,
             // before the view starts, and silence after. Elsewhere it is a safe
             // place, and a scripted run keeps what it would have logged.
-            fprintf(stderr, "velo: no log (%s: %s); --verbose shows diagnostics\n", path.c_str(),
-                    why.c_str());
+            fprintf(stderr, "%s: no log (%s: %s); --verbose shows diagnostics\n", program,
+                    path.c_str(), why.c_str());
             to = nullptr;
         }
     }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "hosts/desktop/lyric_window_probe.h"
+#include "hosts/common/lyric_window_probe.h"
 #include "hosts/desktop/players.h"
 #include "hosts/desktop/song_tags.h"
 #include "platform/win/message_queue.h"

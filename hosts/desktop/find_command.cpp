@@ -3,7 +3,7 @@
 #include <string>
 
 #include "hosts/common/engine_binding.h"
-#include "hosts/desktop/output_routing.h"
+#include "hosts/common/output_routing.h"
 #include "hosts/desktop/play_options.h"
 #include "hosts/desktop/song_tags.h"
 #include "hosts/desktop/tool_commands.h"

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "hosts/common/engine_binding.h"
+#include "hosts/common/view_choice.h"
 #include "hosts/desktop/play_options.h"
-#include "hosts/desktop/output_routing.h"
+#include "hosts/common/output_routing.h"
 #include "hosts/desktop/players.h"
 #include "hosts/desktop/tool_commands.h"
 #include "hosts/desktop/usage.h"
@@ -18,14 +19,6 @@
 #include "platform/win/diagnostics.h"
 
 namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        const char* value = getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 int Play(const std::vector<std::string>& args) {
     std::string error;
@@ -36,17 +29,7 @@ int Play(const std::vector<std::string>& args) {
         return 2;
     }
     const bool scripted = !options->steps.empty();
-    const bool display = HasDisplay();
-    if (scripted && options->TakesSnapshots()) {
-        // Pictures are drawn off screen, the same with a display or without one.
-        setenv("VELO_VIEW", "qt", 0);
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    } else if (scripted) {
-        // The scripted mode prints what the window shows itself; no view draws over it.
-        setenv("VELO_VIEW", "none", 0);
-    } else if (display && !options->terminal) {
-        setenv("VELO_VIEW", "qt", 0);
-    }
+    ChooseLyricView(scripted, options->TakesSnapshots(), options->terminal);
 
     OutputRouting routing(options->verbose);
     EngineBinding binding;

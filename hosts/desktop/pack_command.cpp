@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hosts/common/engine_binding.h"
-#include "hosts/desktop/output_routing.h"
+#include "hosts/common/output_routing.h"
 #include "hosts/desktop/tool_commands.h"
 #include "hosts/desktop/usage.h"
 #include "velo/pack_report.h"

@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-struct PlayStep {
-    enum Kind { Position, Key, Command } kind;
-    int value;  // milliseconds, a character, or a command id
-    // A position's: where the picture of the lyric window goes once it is reported.
-    std::string snapshot;
-};
+#include "hosts/common/script_steps.h"
+
+using PlayStep = ScriptStep;
 
 struct PlayOptions {
     std::vector<std::string> songs;  // as given, absolute once made so

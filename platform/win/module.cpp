@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "platform/win/files.h"
 
@@ -53,6 +55,13 @@ HMODULE LoadLibraryFrom(const char* name, const void* callerAddress) {
     std::string caller = ModuleFileNameOf(callerAddress);
     if (auto cut = caller.rfind('/'); cut != std::string::npos) {
         if (HMODULE m = TryFolder(caller.substr(0, cut), file)) return m;
+    }
+    // A plug-in in a folder of its own finds the libraries beside the program, as
+    // Windows searches the application's folder.
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        if (HMODULE m = TryFolder(program.parent_path().string(), file)) return m;
     }
     if (HMODULE m = TryFolder(CurrentDirectory(), file)) return m;
     return OpenPath(file);

@@ -1,5 +1,6 @@
 // Dynamic libraries by the names the Windows suite used: "velocore0.dll" finds
-// velocore0.so in the caller's folder, the current folder, then the library path.
+// velocore0.so in the caller's folder, the program's folder, the current folder, then
+// the library path.
 #pragma once
 
 #include <string>
