@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <csignal>
 
-#include "platform/win/message_queue.h"
+#include "platform/qt/message_pump_qt.h"
 
 namespace {
 
@@ -24,12 +22,9 @@ void OnSignal(int) {
 
 }  // namespace
 
-FollowEventLoop::FollowEventLoop() {
-    pump_ = {&FollowEventLoop::Pump, &FollowEventLoop::Wake, this};
-}
+FollowEventLoop::FollowEventLoop() = default;
 
 FollowEventLoop::~FollowEventLoop() {
-    win::SetThreadMessagePump(nullptr);
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     signals_.reset();
@@ -50,61 +45,11 @@ bool FollowEventLoop::Run() {
     });
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    win::SetThreadMessagePump(&pump_);
-    // What arrived before the pump was there has woken nobody.
-    HandOnMessages();
+    win::QtMessagePumpHold pump;
     QCoreApplication::exec();
-    win::SetThreadMessagePump(nullptr);
     return true;
 }
 
 void FollowEventLoop::Quit() {
     QCoreApplication::quit();
-}
-
-void FollowEventLoop::Pump(void* context, int maxWaitMs) {
-    auto* self = static_cast<FollowEventLoop*>(context);
-    // Handing messages on runs inside Qt's loop, which goes on once it returns.
-    if (self->handingOn_) return;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    if (!dispatcher) return;
-    ++self->pumpDepth_;
-    if (maxWaitMs > 0) {
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        deadline.start(maxWaitMs);
-        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    } else {
-        dispatcher->processEvents(QEventLoop::AllEvents);
-    }
-    --self->pumpDepth_;
-}
-
-void FollowEventLoop::Wake(void* context) {
-    auto* self = static_cast<FollowEventLoop*>(context);
-    // One pass takes every message waiting; a posted call also ends a pump's wait.
-    if (self->handOnQueued_.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        &self->context_, [self] { self->HandOnMessages(); }, Qt::QueuedConnection);
-}
-
-void FollowEventLoop::HandOnMessages() {
-    if (handingOn_) return;
-    handOnQueued_ = false;
-    handingOn_ = true;
-    MSG msg;
-    while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
-        if (msg.message == win::WM_QUIT) {
-            // A wait of the engine's own ends on it too, and asks again at its end.
-            if (pumpDepth_ > 0) {
-                win::PostQuitMessage(static_cast<int>(msg.wParam));
-            } else {
-                Quit();
-            }
-            break;
-        }
-        win::TranslateMessage(&msg);
-        win::DispatchMessage(&msg);
-    }
-    handingOn_ = false;
 }

@@ -6,10 +6,7 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <memory>
-
-#include "platform/win/window_backend.h"
 
 class QSocketNotifier;
 
@@ -25,14 +22,6 @@ class FollowEventLoop {
     void Quit();
 
   private:
-    static void Pump(void* context, int maxWaitMs);
-    static void Wake(void* context);
-    void HandOnMessages();
-
-    QObject context_;  // calls queued from other threads run in its thread
-    win::MessagePump pump_{};
+    QObject context_;  // receives the signal pipe's wake-ups
     std::unique_ptr<QSocketNotifier> signals_;
-    int pumpDepth_ = 0;
-    bool handingOn_ = false;
-    std::atomic<bool> handOnQueued_{false};
 };

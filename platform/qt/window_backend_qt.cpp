@@ -2,28 +2,27 @@
 // observer, called on any thread, hands changes made elsewhere to it.
 #include "platform/qt/window_backend_qt.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPainter>
-#include <QPixmap>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThread>
-#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
-#include <atomic>
 #include <cstdlib>
-#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/qt/controls_qt.h"
 #include "platform/qt/dialogs_qt.h"
-#include "platform/qt/gdi_qt.h"
+#include "platform/qt/message_pump_qt.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "platform/win/window_backend.h"
-#include "velo/lyric_window.h"
 
 namespace win {
 namespace {
@@ -36,39 +35,78 @@ bool OnOwnerThread(HWND hwnd) {
     return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
 }
 
-bool DrawsItself(HWND hwnd) {
-    char name[64] = {};
-    GetClassName(hwnd, name, sizeof name);
-    return strcasecmp(name, VELO_LYRIC_VIEW_CLASS) == 0;
+bool Resizable(HWND hwnd) {
+    return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME) != 0;
 }
 
-// A child that draws itself: shows the pixels of its surface.
-class SurfaceWidget : public QWidget {
-  public:
-    SurfaceWidget(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
+QRect TableRect(HWND hwnd) {
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// Qt's key as the virtual key Windows would report; 0 for keys with none.
+UINT VirtualKey(const QKeyEvent& event) {
+    const int key = event.key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+        return static_cast<UINT>(key);
     }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        // A repaint still due is drawn now, so the picture is never a stale one.
-        if (OnOwnerThread(hwnd_)) UpdateWindow(hwnd_);
-        QPainter painter(this);
-        const QImage pixels = WindowSurfaceImage(hwnd_);
-        if (pixels.isNull()) {
-            painter.fillRect(rect(), Qt::black);
-        } else {
-            painter.drawImage(0, 0, pixels);
-        }
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    switch (key) {
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Tab:
+            return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Plus:
+            return keypad ? VK_ADD : VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        case Qt::Key_Slash:
+            return VK_DIVIDE;
     }
+    return 0;
+}
 
-  private:
-    HWND hwnd_;
-};
+LPARAM PointParam(QPoint point) {
+    return MAKELPARAM(static_cast<WORD>(point.x()), static_cast<WORD>(point.y()));
+}
 
+// A top-level window of the table. A person's input becomes its messages; moving and
+// resizing go through the table (MoveWindow), which the widget then follows.
 class TopLevelWidget : public QWidget {
   public:
     explicit TopLevelWidget(HWND hwnd) : hwnd_(hwnd) {}
+
+    // Called while the widget is changed from the table: its events are no input.
+    void FromTable(const std::function<void()>& change) {
+        const bool was = syncing_;
+        syncing_ = true;
+        change();
+        syncing_ = was;
+    }
 
   protected:
     void closeEvent(QCloseEvent* event) override {
@@ -77,52 +115,146 @@ class TopLevelWidget : public QWidget {
         SendMessage(hwnd_, WM_CLOSE, 0, 0);
     }
 
+    void keyPressEvent(QKeyEvent* event) override {
+        if (const UINT key = VirtualKey(*event)) SendMessage(hwnd_, WM_KEYDOWN, key, 0);
+        // The characters TranslateMessage would have made.
+        for (const char32_t c : event->text().toUcs4()) {
+            if (c != 0x7F) SendMessage(hwnd_, WM_CHAR, c, 0);
+        }
+    }
+    void keyReleaseEvent(QKeyEvent* event) override {
+        if (const UINT key = VirtualKey(*event)) SendMessage(hwnd_, WM_KEYUP, key, 0);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const QPoint client = event->position().toPoint();
+        const QPoint screen = TableRect(hwnd_).topLeft() + client;
+        SetCursorPos(screen.x(), screen.y());
+        const LRESULT hit = SendMessage(hwnd_, WM_NCHITTEST, 0, PointParam(screen));
+        const bool left = event->button() == Qt::LeftButton;
+        if (hit == HTCAPTION) {
+            if (left) {
+                SendMessage(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION, PointParam(screen));
+                Track(Tracking::Move, event);
+            } else if (event->button() == Qt::RightButton) {
+                SendMessage(hwnd_, WM_NCRBUTTONDOWN, HTCAPTION, PointParam(screen));
+            }
+            return;
+        }
+        if (hit == HTBOTTOMRIGHT && left && Resizable(hwnd_)) {
+            Track(Tracking::Resize, event);
+            return;
+        }
+        if (left) SendMessage(hwnd_, WM_LBUTTONDOWN, 0, PointParam(client));
+        if (event->button() == Qt::RightButton) {
+            SendMessage(hwnd_, WM_RBUTTONDOWN, 0, PointParam(client));
+        }
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const QPoint client = event->position().toPoint();
+        if (tracking_ == Tracking::None) {
+            SendMessage(hwnd_, WM_MOUSEMOVE, 0, PointParam(client));
+            return;
+        }
+        const QPoint moved = event->globalPosition().toPoint() - trackFrom_;
+        QRect r = trackStart_;
+        if (tracking_ == Tracking::Move) {
+            r.moveTo(r.topLeft() + moved);
+        } else {
+            r.setSize((r.size() + QSize(moved.x(), moved.y())).expandedTo(QSize(1, 1)));
+        }
+        MoveWindow(hwnd_, r.x(), r.y(), r.width(), r.height(), TRUE);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (tracking_ != Tracking::None) {
+            tracking_ = Tracking::None;
+            return;
+        }
+        const QPoint client = event->position().toPoint();
+        if (event->button() == Qt::LeftButton) {
+            SendMessage(hwnd_, WM_LBUTTONUP, 0, PointParam(client));
+        }
+        if (event->button() == Qt::RightButton) {
+            SendMessage(hwnd_, WM_RBUTTONUP, 0, PointParam(client));
+        }
+    }
+
+    // A window manager moving or sizing the window tells the table.
+    void moveEvent(QMoveEvent*) override { TellGeometry(); }
+    void resizeEvent(QResizeEvent*) override { TellGeometry(); }
+
   private:
+    enum class Tracking { None, Move, Resize };
+
+    // The system moves or sizes the window where it can; otherwise the pointer does.
+    void Track(Tracking what, QMouseEvent* event) {
+        QWindow* window = windowHandle();
+        const bool bySystem =
+            window &&
+            (what == Tracking::Move ? window->startSystemMove()
+                                    : window->startSystemResize(Qt::BottomEdge | Qt::RightEdge));
+        if (bySystem) return;
+        tracking_ = what;
+        trackFrom_ = event->globalPosition().toPoint();
+        trackStart_ = TableRect(hwnd_);
+    }
+
+    void TellGeometry() {
+        if (syncing_ || !isVisible()) return;
+        const QRect table = TableRect(hwnd_);
+        QRect shown = geometry();
+        if (!Resizable(hwnd_)) shown.setSize(table.size());
+        if (shown != table) {
+            MoveWindow(hwnd_, shown.x(), shown.y(), shown.width(), shown.height(), TRUE);
+        }
+    }
+
     HWND hwnd_;
+    bool syncing_ = false;
+    Tracking tracking_ = Tracking::None;
+    QPoint trackFrom_;
+    QRect trackStart_;
 };
 
 struct Presented {
     std::unique_ptr<TopLevelWidget> widget;
-    std::map<HWND, SurfaceWidget*> children;  // owned by widget
+    std::map<HWND, std::unique_ptr<ControlView>> children;  // before widget goes
 };
 
 // Qt thread only.
 std::map<HWND, Presented> gPresented;
-std::atomic<bool> gWoken{false};
-
-QRect ChildGeometry(HWND child) {
-    RECT own{}, parent{};
-    GetWindowRect(child, &own);
-    GetWindowRect(GetParent(child), &parent);
-    return QRect(own.left - parent.left, own.top - parent.top, own.right - own.left,
-                 own.bottom - own.top);
-}
-
-void SyncChild(SurfaceWidget* widget, HWND child) {
-    const QRect geometry = ChildGeometry(child);
-    if (widget->geometry() != geometry) widget->setGeometry(geometry);
-    widget->setVisible(IsVisibleStyle(child));
-    widget->update();
-}
+std::optional<QtMessagePumpHold> gPump;
 
 void SyncTopLevel(HWND hwnd, Presented& shown) {
-    QWidget& widget = *shown.widget;
-    const QString caption = QString::fromStdString(InternalGetWindowText(hwnd));
-    if (widget.windowTitle() != caption) widget.setWindowTitle(caption);
-    RECT client{};
-    GetClientRect(hwnd, &client);
-    // The window sizes itself (collapsed, expanded); a person does not, for now.
-    const QSize size(client.right - client.left, client.bottom - client.top);
-    if (widget.size() != size) widget.setFixedSize(size);
-    widget.setVisible(IsVisibleStyle(hwnd));
+    TopLevelWidget& widget = *shown.widget;
+    widget.FromTable([&] {
+        const QString caption = QString::fromStdString(InternalGetWindowText(hwnd));
+        if (widget.windowTitle() != caption) widget.setWindowTitle(caption);
+        const QRect table = TableRect(hwnd);
+        if (Resizable(hwnd)) {
+            widget.setMinimumSize(1, 1);
+            widget.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            if (widget.size() != table.size()) widget.resize(table.size());
+        } else if (widget.size() != table.size()) {
+            widget.setFixedSize(table.size());
+        }
+        if (widget.pos() != table.topLeft()) widget.move(table.topLeft());
+        const bool topmost = (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        if (widget.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topmost) {
+            widget.setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
+        }
+        widget.setEnabled((GetWindowLongPtr(hwnd, GWL_STYLE) & WS_DISABLED) == 0);
+        widget.setVisible(IsVisibleStyle(hwnd));
+    });
+    ApplyRequestedColors(&widget, hwnd, WM_CTLCOLORDLG);
 }
 
 void AddChild(Presented& shown, HWND child) {
-    if (shown.children.count(child) || !DrawsItself(child) || !AttachWindowSurface(child)) return;
-    auto* widget = new SurfaceWidget(child, shown.widget.get());  // owned by its parent
-    shown.children[child] = widget;
-    InvalidateRect(child, nullptr, TRUE);
-    SyncChild(widget, child);
+    if (shown.children.count(child)) return;
+    std::unique_ptr<ControlView> view = MakeControlView(child, shown.widget.get());
+    if (!view) return;
+    view->Sync();
+    shown.children[child] = std::move(view);
 }
 
 BOOL VELO_STDCALL AddEachChild(HWND child, LPARAM context) {
@@ -131,12 +263,18 @@ BOOL VELO_STDCALL AddEachChild(HWND child, LPARAM context) {
 }
 
 void End(std::map<HWND, Presented>::iterator found) {
-    for (const auto& [child, widget] : found->second.children) DetachWindowSurface(child);
     gPresented.erase(found);
     if (gPresented.empty()) {
-        SetThreadMessagePump(nullptr);
+        gPump.reset();
         SetWindowObserver(nullptr, nullptr);
     }
+}
+
+bool Present(HWND window);
+
+// A top-level window the presenting thread makes is shown as well.
+bool PresentedAlongside(HWND hwnd) {
+    return !(GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) && OnOwnerThread(hwnd);
 }
 
 void Apply(HWND hwnd, WindowChange change) {
@@ -144,8 +282,12 @@ void Apply(HWND hwnd, WindowChange change) {
     if (top != gPresented.end()) {
         if (change == WindowChange::Destroying) {
             End(top);
-        } else {
-            SyncTopLevel(hwnd, top->second);
+            return;
+        }
+        SyncTopLevel(hwnd, top->second);
+        // A dialog repainted asks its controls' colours again.
+        if (change == WindowChange::Invalidated) {
+            for (auto& [child, view] : top->second.children) view->Sync();
         }
         return;
     }
@@ -154,18 +296,19 @@ void Apply(HWND hwnd, WindowChange change) {
         auto child = shown.children.find(hwnd);
         if (child != shown.children.end()) {
             if (change == WindowChange::Destroying) {
-                DetachWindowSurface(hwnd);
-                delete child->second;
                 shown.children.erase(child);
             } else {
-                SyncChild(child->second, hwnd);
+                child->second->Sync();
             }
             return;
         }
     }
-    if (change == WindowChange::Created) {
-        auto parent = gPresented.find(GetParent(hwnd));
-        if (parent != gPresented.end()) AddChild(parent->second, hwnd);
+    if (change != WindowChange::Created) return;
+    auto parent = gPresented.find(GetParent(hwnd));
+    if (parent != gPresented.end() && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD)) {
+        AddChild(parent->second, hwnd);
+    } else if (PresentedAlongside(hwnd)) {
+        Present(hwnd);
     }
 }
 
@@ -186,34 +329,22 @@ void OnWindowChange(void*, HWND hwnd, WindowChange change) {
         Qt::QueuedConnection);
 }
 
-void Pump(void*, int maxWaitMs) {
-    if (maxWaitMs <= 0 || gWoken.exchange(false)) {
-        QCoreApplication::processEvents();
-        return;
-    }
-    // The timer ends the wait; a wake or any event of Qt's ends it sooner.
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.start(maxWaitMs);
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void Wake(void*) {
-    gWoken = true;
-    // The dispatcher remembers a wake that comes before it waits.
-    if (QAbstractEventDispatcher* dispatcher =
-            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())) {
-        dispatcher->wakeUp();
-    }
-}
-
 // The first window presented brings the observer and the pump; End takes them away.
 void Begin() {
     if (!gPresented.empty()) return;
     SetWindowObserver(OnWindowChange, nullptr);
-    static const MessagePump pump{Pump, Wake, nullptr};
-    SetThreadMessagePump(&pump);
+    gPump.emplace();
     InstallQtDialogs();
+}
+
+bool Present(HWND window) {
+    if (gPresented.count(window)) return true;
+    Begin();
+    Presented& shown = gPresented[window];
+    shown.widget = std::make_unique<TopLevelWidget>(window);
+    EnumChildWindows(window, AddEachChild, reinterpret_cast<LPARAM>(&shown));
+    SyncTopLevel(window, shown);
+    return true;
 }
 
 bool EnsureWidgetsApplication() {
@@ -238,13 +369,7 @@ bool EnsureWidgetsApplication() {
 bool PresentWithQt(HWND window) {
     if (!IsWindow(window) || !OnOwnerThread(window) || !EnsureWidgetsApplication()) return false;
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) return false;
-    if (gPresented.count(window)) return true;
-    Begin();
-    Presented& shown = gPresented[window];
-    shown.widget = std::make_unique<TopLevelWidget>(window);
-    EnumChildWindows(window, AddEachChild, reinterpret_cast<LPARAM>(&shown));
-    SyncTopLevel(window, shown);
-    return true;
+    return Present(window);
 }
 
 void EndQtPresentation(HWND window) {
@@ -259,7 +384,11 @@ bool SaveWindowPicture(HWND window, const char* pngPath) {
     auto found = gPresented.find(window);
     if (found == gPresented.end()) return false;
     SyncTopLevel(window, found->second);
-    for (const auto& [child, widget] : found->second.children) SyncChild(widget, child);
+    for (const auto& [child, view] : found->second.children) view->Sync();
+    // The controls' contents arrive through Qt's loop.
+    QCoreApplication::processEvents();
+    found = gPresented.find(window);
+    if (found == gPresented.end()) return false;
     return found->second.widget->grab().save(QString::fromUtf8(pngPath), "PNG");
 }
 
