@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -23,38 +22,52 @@ int ClampToInt(long long v) {
     return static_cast<int>(v);
 }
 
+// The blanks "%d" skips, checked without the locale: no locale adds one in UTF-8 text.
+bool IsBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number's magnitude stopping at kFieldLimit, and that of its first three digits,
+// both read in the one pass over its digits.
 struct Number {
     bool negative = false;
-    std::string_view digits;
+    size_t digits = 0;
+    long long magnitude = 0;
+    long long firstThree = 0;
 };
 
 // A decimal integer read the way "%d" does: optional blanks and sign, then digits.
 bool ReadNumber(std::string_view s, size_t& pos, Number& out) {
     size_t p = pos;
-    while (p < s.size() && isspace(static_cast<unsigned char>(s[p]))) ++p;
-    bool negative = false;
-    if (p < s.size() && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
-    size_t first = p;
-    while (p < s.size() && isdigit(static_cast<unsigned char>(s[p]))) ++p;
-    if (p == first) return false;
-    out = {negative, s.substr(first, p - first)};
+    while (p < s.size() && IsBlank(s[p])) ++p;
+    Number n;
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) n.negative = s[p++] == '-';
+    for (; p < s.size() && IsDigit(s[p]); ++p, ++n.digits) {
+        n.magnitude = std::min(n.magnitude * 10 + (s[p] - '0'), kFieldLimit);
+        if (n.digits < 3) n.firstThree = n.magnitude;
+    }
+    if (n.digits == 0) return false;
+    out = n;
     pos = p;
     return true;
 }
 
-// The number's value, its magnitude stopping at kFieldLimit.
+long long Signed(const Number& n, long long magnitude) {
+    return n.negative ? -magnitude : magnitude;
+}
+
 long long ValueOf(const Number& n) {
-    long long v = 0;
-    for (char c : n.digits) v = std::min(v * 10 + (c - '0'), kFieldLimit);
-    return n.negative ? -v : v;
+    return Signed(n, n.magnitude);
 }
 
 // One or two digits count hundredths, as the first LRC tools wrote them ("5" is 50 ms);
 // three are milliseconds, as current tools write them; further digits are dropped.
-long long FractionMs(Number n) {
-    if (n.digits.size() <= 2) return ValueOf(n) * 10;
-    n.digits = n.digits.substr(0, 3);
-    return ValueOf(n);
+long long FractionMs(const Number& n) {
+    return n.digits <= 2 ? ValueOf(n) * 10 : Signed(n, n.firstThree);
 }
 
 // "%d:%d.%d" into minutes, seconds and fraction; fields after a mismatch stay 0.
@@ -87,15 +100,16 @@ void StoreText(LrcLine& line, std::string_view text) {
 
 void ParseLine(LrcDocument& doc, std::string_view line) {
     if (line.empty() || line[0] != '[') return;
-    size_t lastClose = line.rfind(']');
-    std::string_view text =
-        lastClose == std::string_view::npos ? std::string_view{} : line.substr(lastClose + 1);
+    // The text starts after the line's last bracket, even one that closes no time tag.
+    const void* lastClose = memrchr(line.data(), ']', line.size());
+    std::string_view text;
+    if (lastClose) text = line.substr(static_cast<const char*>(lastClose) - line.data() + 1);
     size_t open = 0;
     for (bool first = true;; first = false) {
         size_t close = line.find(']', open + 1);
         if (close == std::string_view::npos) return;
         std::string_view tag = line.substr(open + 1, close - open - 1).substr(0, kMaxTagContent);
-        if (tag.empty() || !isdigit(static_cast<unsigned char>(tag[0]))) {
+        if (tag.empty() || !IsDigit(tag[0])) {
             if (first && tag.substr(0, 6) == "offset") doc.offsetMs = OffsetValue(tag);
             return;
         }

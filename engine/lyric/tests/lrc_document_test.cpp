@@ -74,6 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "[00:02.00]b\n[00:01.123]a\n[00:01.0456]c\n[00:01.99999999999999999999]d",
                   {{1045, "c"}, {1123, "a"}, {1999, "d"}, {2000, "b"}},
                   0},
+        // Each field is read as "%d" reads it: blanks, then a sign, then digits.
+        ParseCase{"FieldsTakeBlanksAndSigns",
+                  "[00: 02. 5]a\n[00:01.\t-1234]b\n[00:01.+12]c\n[00:01\v.7]d",
+                  {{877, "b"}, {1000, "d"}, {1120, "c"}, {2050, "a"}},
+                  0},
         // Times past the int range stop at its ends instead of wrapping to the other end.
         ParseCase{
             "HugeTimesSaturate",
