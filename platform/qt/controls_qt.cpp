@@ -67,6 +67,8 @@ class SurfaceView : public ControlView {
       public:
         Pixels(HWND hwnd, QWidget* parent) : QWidget(parent), hwnd_(hwnd) {
             setAttribute(Qt::WA_OpaquePaintEvent);
+            // Statics let presses through to the window, which decides by hit testing.
+            setAttribute(Qt::WA_TransparentForMouseEvents);
         }
 
       protected:
@@ -93,6 +95,7 @@ class LabelView : public ControlView {
         label()->setTextFormat(Qt::PlainText);
         label()->setWordWrap(true);
         label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label()->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
   protected:

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -24,14 +29,31 @@
 namespace {
 
 std::vector<UINT> gTopMessages;
+std::vector<MSG> gInput;  // pointer, key, size and timer messages, with their parameters
+LRESULT gHit = win::HTCAPTION;
 win::COLORREF gViewColor = win::RGB(255, 0, 0);
+
+bool IsInput(UINT msg) {
+    return (msg >= win::WM_NCLBUTTONDOWN && msg <= win::WM_NCRBUTTONUP) ||
+           (msg >= win::WM_KEYDOWN && msg <= win::WM_CHAR) ||
+           (msg >= win::WM_LBUTTONDOWN && msg <= win::WM_RBUTTONUP) || msg == win::WM_SIZE ||
+           msg == win::WM_TIMER || msg == win::WM_USER + 9;
+}
 
 LRESULT VELO_STDCALL TopProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == win::WM_CLOSE) {
         gTopMessages.push_back(msg);
         return 0;  // kept, as the lyric window keeps itself
     }
+    if (msg == win::WM_NCHITTEST) return gHit;
+    if (IsInput(msg)) gInput.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+std::vector<UINT> InputKinds() {
+    std::vector<UINT> kinds;
+    for (const MSG& m : gInput) kinds.push_back(m.message);
+    return kinds;
 }
 
 // Draws while its background is erased, in the colour of the moment.
@@ -66,6 +88,8 @@ class QtBackend : public ::testing::Test {
         }();
         ASSERT_TRUE(registered);
         gTopMessages.clear();
+        gInput.clear();
+        gHit = win::HTCAPTION;
         gViewColor = win::RGB(255, 0, 0);
         top_ = win::CreateWindowEx(0, "BackendTestTop", "first", win::WS_VISIBLE, 10, 10, 300, 120,
                                    nullptr, nullptr, nullptr, nullptr);
@@ -179,6 +203,115 @@ TEST_F(QtBackend, WaitingForMessagesHandlesQtEvents) {
     });
     EXPECT_EQ(WaitFor(win::WM_USER + 8), static_cast<UINT>(win::WM_USER + 8));
     poster.join();
+}
+
+void Mouse(QWidget* top, QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, top->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    // Through the Qt window, which finds the widget under the point as for a person.
+    QApplication::sendEvent(top->windowHandle(), &event);
+}
+
+TEST_F(QtBackend, PressOnTheViewAsksTheWindowWhereItIs) {
+    QWidget* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    // On the lyric view, which lets presses through: the caption moves the window.
+    Mouse(shown, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(50, 60));
+    Mouse(shown, QEvent::MouseMove, Qt::LeftButton, QPoint(80, 50));
+    Mouse(shown, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(80, 50));
+    ASSERT_FALSE(gInput.empty());
+    EXPECT_EQ(gInput[0].message, static_cast<UINT>(win::WM_NCLBUTTONDOWN));
+    EXPECT_EQ(gInput[0].wParam, static_cast<WPARAM>(win::HTCAPTION));
+    EXPECT_EQ(win::GET_X_LPARAM(gInput[0].lParam), 60) << "a screen point";
+    EXPECT_EQ(win::GET_Y_LPARAM(gInput[0].lParam), 70);
+    RECT r{};
+    win::GetWindowRect(top_, &r);
+    EXPECT_EQ(r.left, 40) << "dragged 30 to the right";
+    EXPECT_EQ(r.top, 0);
+
+    gInput.clear();
+    Mouse(shown, QEvent::MouseButtonPress, Qt::RightButton, QPoint(5, 5));
+    EXPECT_EQ(InputKinds(), std::vector<UINT>{win::WM_NCRBUTTONDOWN});
+
+    // Elsewhere than the caption, the client gets the buttons in its own coordinates.
+    gHit = win::HTCLIENT;
+    gInput.clear();
+    Mouse(shown, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(7, 9));
+    Mouse(shown, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(7, 9));
+    EXPECT_EQ(InputKinds(), (std::vector<UINT>{win::WM_LBUTTONDOWN, win::WM_LBUTTONUP}));
+    EXPECT_EQ(gInput[0].lParam, win::MAKELPARAM(7, 9));
+}
+
+TEST_F(QtBackend, KeysReachTheWindowAsKeyDownAndCharacter) {
+    QWidget* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    QApplication::sendEvent(shown, &plus);
+    QKeyEvent minus(QEvent::KeyPress, Qt::Key_Minus, Qt::KeypadModifier, "-");
+    QApplication::sendEvent(shown, &minus);
+    ASSERT_EQ(InputKinds(),
+              (std::vector<UINT>{win::WM_KEYDOWN, win::WM_CHAR, win::WM_KEYDOWN, win::WM_CHAR}));
+    EXPECT_EQ(gInput[0].wParam, static_cast<WPARAM>(win::VK_OEM_PLUS));
+    EXPECT_EQ(gInput[1].wParam, static_cast<WPARAM>('+'));
+    EXPECT_EQ(gInput[2].wParam, static_cast<WPARAM>(win::VK_SUBTRACT));
+    EXPECT_EQ(gInput[3].wParam, static_cast<WPARAM>('-'));
+}
+
+TEST_F(QtBackend, OnlyAThickFrameLetsAPersonResize) {
+    QWidget* shown = Shown();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->minimumSize(), shown->maximumSize()) << "fixed without WS_THICKFRAME";
+
+    win::SetWindowLongPtr(top_, win::GWL_STYLE,
+                          win::GetWindowLongPtr(top_, win::GWL_STYLE) | win::WS_THICKFRAME);
+    win::MoveWindow(top_, 10, 10, 300, 130, TRUE);
+    EXPECT_EQ(shown->size(), QSize(300, 130));
+    gInput.clear();
+    // Dragging the corner the window names sizes it through the table.
+    gHit = win::HTBOTTOMRIGHT;
+    Mouse(shown, QEvent::MouseButtonPress, Qt::LeftButton, QPoint(295, 125));
+    Mouse(shown, QEvent::MouseMove, Qt::LeftButton, QPoint(315, 135));
+    Mouse(shown, QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(315, 135));
+    RECT client{};
+    win::GetClientRect(top_, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 140);
+    EXPECT_EQ(InputKinds(), std::vector<UINT>{win::WM_SIZE}) << "no button reaches the client";
+    EXPECT_EQ(shown->size(), QSize(320, 140));
+    // A window manager's resize is told to the table as well.
+    shown->resize(250, 100);
+    win::GetClientRect(top_, &client);
+    EXPECT_EQ(client.right, 250);
+    EXPECT_EQ(client.bottom, 100);
+}
+
+TEST_F(QtBackend, TimersAndMessagesRunWhileAQtLoopOfItsOwnRuns) {
+    win::SetTimer(top_, 3, 20, nullptr);
+    win::PostMessage(top_, win::WM_USER + 9, 0, 0);
+    // As a menu's or a dialog's loop would, with no wait of the table's below it.
+    QEventLoop loop;
+    QTimer::singleShot(200, &loop, &QEventLoop::quit);
+    loop.exec();
+    win::KillTimer(top_, 3);
+    const std::vector<UINT> kinds = InputKinds();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds[0], static_cast<UINT>(win::WM_USER + 9));
+    EXPECT_GE(std::count(kinds.begin(), kinds.end(), win::WM_TIMER), 3);
+}
+
+TEST_F(QtBackend, TopLevelWindowMadeLaterByThisThreadIsShownToo) {
+    HWND later = win::CreateWindowEx(0, "BackendTestTop", "later", win::WS_POPUP | win::WS_VISIBLE,
+                                     0, 0, 120, 80, nullptr, nullptr, nullptr, nullptr);
+    QCoreApplication::processEvents();
+    bool found = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        found |= widget->isVisible() && widget->windowTitle() == "later";
+    }
+    EXPECT_TRUE(found);
+    win::DestroyWindow(later);
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        EXPECT_NE(widget->windowTitle(), "later");
+    }
 }
 
 }  // namespace
