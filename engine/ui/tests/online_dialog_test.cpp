@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine_state.h"
+#include "engine/core/lyric_engine.h"
 #include "engine/finder/finder_state_internal.h"
 #include "engine/lyric/lyric_state.h"
 #include "engine/online/online_search.h"
 #include "engine/online/tests/online_fixture.h"
+#include "engine/packs/pack_index.h"
 #include "platform/win/list_view.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -209,6 +212,17 @@ TEST_F(OnlineDialog, ClosingHidesItAndASongChangeRefreshesItsBoxesAndList) {
     ShowOnlineDialog();
     EXPECT_EQ(Dialog(), dialog) << "the same window again";
     EXPECT_TRUE(win::IsWindowVisible(dialog));
+}
+
+TEST_F(OnlineDialog, TheEnginesSongChangeShowsTheNewSongInTheOpenDialog) {
+    ASSERT_TRUE(CreateEngine());
+    StartPackIndexBuild(std::vector<std::string>{});
+    ShowOnlineDialog();
+    CLyricEngine* e = State().engine.get();
+    e->ops->OnSongChanged(e, "/m/Beta - Tune.mp3", "Tune", "Beta");
+    EXPECT_EQ(Text(kArtistBox), "Beta");
+    EXPECT_EQ(Text(kTitleBox), "Tune");
+    DestroyEngine();
 }
 
 }  // namespace
