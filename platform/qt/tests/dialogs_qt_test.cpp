@@ -43,18 +43,19 @@ class QtDialogs : public ::testing::Test {
     }
     // Once the dialog a call opens is up, acts on it; the call then returns.
     template <typename Widget>
-    static void WhenShown(std::function<Widget*()> find, std::function<void(Widget*)> act) {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [find, act, poll] {
+    void WhenShown(std::function<Widget*()> find, std::function<void(Widget*)> act) {
+        QObject::disconnect(&poll_, &QTimer::timeout, nullptr, nullptr);
+        QObject::connect(&poll_, &QTimer::timeout, [this, find, act] {
             if (Widget* w = find(); w && w->isVisible()) {
+                poll_.stop();
                 act(w);
-            } else {
-                QTimer::singleShot(10, *poll);
             }
-        };
-        QTimer::singleShot(0, *poll);
+        });
+        poll_.start(10);
     }
     static QWidget* Modal() { return QApplication::activeModalWidget(); }
+
+    QTimer poll_;
 };
 
 // "Open", a separator, a checked "Fonts" submenu holding "A" (checked) and grayed "B".
