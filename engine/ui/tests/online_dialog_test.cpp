@@ -123,12 +123,27 @@ TEST_F(OnlineDialog, ShowsAsACentredPopUpWithTheSongAndAnEmptyList) {
     EXPECT_EQ(r.bottom - r.top, 250);
     EXPECT_EQ(Text(kArtistBox), "Alpha");
     EXPECT_EQ(Text(kTitleBox), "Song");
+    for (int box : {kArtistBox, kTitleBox}) {
+        EXPECT_EQ(
+            win::GetWindowLongPtr(win::GetDlgItem(dialog, box), win::GWL_STYLE) & win::ES_READONLY,
+            0)
+            << "made editable when the dialog initialises";
+    }
     EXPECT_EQ(win::InternalGetWindowText(win::GetDlgItem(dialog, kSearch)), "在线查找");
     EXPECT_EQ(win::InternalGetWindowText(win::GetDlgItem(dialog, kDownload)), "下  载");
     EXPECT_EQ(ToList(win::LVM_GETEXTENDEDLISTVIEWSTYLE),
               win::LVS_EX_GRIDLINES | win::LVS_EX_FULLROWSELECT | win::LVS_EX_ONECLICKACTIVATE |
                   win::LVS_EX_UNDERLINEHOT);
     EXPECT_EQ(Items(), List{});
+    HWND list = win::GetDlgItem(dialog, kResults);
+    const auto content = win::GetListViewContent(list);
+    ASSERT_TRUE(content);
+    ASSERT_EQ(content->columns.size(), 1u);
+    RECT client{};
+    win::GetClientRect(list, &client);
+    EXPECT_EQ(content->columns[0].text, "－－查找结果－－");
+    EXPECT_EQ(content->columns[0].format, win::LVCFMT_CENTER);
+    EXPECT_EQ(content->columns[0].width, client.right - client.left);
 }
 
 TEST_F(OnlineDialog, ASearchListsTheDisplayTextsAndADownloadStoresAndLoadsTheLyric) {
