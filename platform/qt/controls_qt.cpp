@@ -33,10 +33,6 @@ QString TextOf(HWND hwnd) {
     return QString::fromStdString(InternalGetWindowText(hwnd));
 }
 
-bool OnOwnerThread(HWND hwnd) {
-    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
-}
-
 QRect ChildGeometry(HWND child) {
     RECT own{}, parent{};
     GetWindowRect(child, &own);
@@ -357,6 +353,10 @@ bool IsClass(HWND hwnd, const char* name) {
 }
 
 }  // namespace
+
+bool OnOwnerThread(HWND hwnd) {
+    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
+}
 
 ControlView::ControlView(HWND hwnd, QWidget* widget) : hwnd_(hwnd), widget_(widget) {
     widget->installEventFilter(this);

@@ -40,6 +40,8 @@ class ControlView : public QObject {
     bool flushQueued_ = false;
 };
 
+bool OnOwnerThread(HWND hwnd);
+
 // The view of a child of the class the back end shows; null for other classes.
 std::unique_ptr<ControlView> MakeControlView(HWND child, QWidget* parent);
 

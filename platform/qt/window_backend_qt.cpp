@@ -31,10 +31,6 @@ bool IsVisibleStyle(HWND hwnd) {
     return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
-bool OnOwnerThread(HWND hwnd) {
-    return GetWindowThreadProcessId(hwnd, nullptr) == GetCurrentThreadId();
-}
-
 bool Resizable(HWND hwnd) {
     return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME) != 0;
 }

@@ -8,12 +8,18 @@
 namespace win {
 
 // Shows window (a top-level window of the calling thread) as a Qt window for as long
-// as it exists: its caption, size and visibility, and each lyric view among its
-// children through a surface of its own, repainted when it is invalidated; other
-// controls are not drawn yet. Closing the Qt window sends WM_CLOSE. The
-// calling thread's waits for messages handle Qt's events from then on. Makes the
-// QApplication when the process has none; false when Qt can't show widgets (no
-// display and no QT_QPA_PLATFORM, or an application without widgets).
+// as it exists: its caption, position, size, visibility and topmost flag; its
+// controls as widgets kept in step both ways (statics, push buttons, check boxes,
+// owner-drawn buttons, edits, list boxes, report list views) with the colours their
+// parent answers to WM_CTLCOLOR*; each lyric view through a surface of its own,
+// repainted when it is invalidated. Keys, pointer presses (hit tested with
+// WM_NCHITTEST: the caption drags the window, HTBOTTOMRIGHT resizes a WS_THICKFRAME
+// one) and closing become the window's messages. Every top-level window the calling
+// thread makes while it presents one is presented too. The calling thread's waits
+// for messages handle Qt's events from then on, and Qt's own loops (menus, dialogs)
+// hand the table's messages and timers on. Makes the QApplication when the process
+// has none; false when Qt can't show widgets (no display and no QT_QPA_PLATFORM, or
+// an application without widgets).
 bool PresentWithQt(HWND window);
 void EndQtPresentation(HWND window);
 

@@ -15,9 +15,8 @@ using detail::Notify;
 using detail::State;
 using detail::Window;
 
-namespace {
+namespace detail {
 
-// Copies text into a caller's buffer of size bytes; the bytes copied.
 LRESULT CopyText(const std::string& text, char* out, size_t size) {
     if (!out || size == 0) return 0;
     size_t n = Utf8PrefixLength(text, size - 1);
@@ -25,6 +24,10 @@ LRESULT CopyText(const std::string& text, char* out, size_t size) {
     out[n] = '\0';
     return static_cast<LRESULT>(n);
 }
+
+}  // namespace detail
+
+namespace {
 
 bool LessNoCase(const std::string& a, const std::string& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -57,7 +60,7 @@ LRESULT VELO_STDCALL DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
             State& state = GetState();
             std::lock_guard lock(state.mutex);
             Window* w = FindWindowLocked(state, hwnd);
-            return w ? CopyText(w->text, reinterpret_cast<char*>(lParam), wParam) : 0;
+            return w ? detail::CopyText(w->text, reinterpret_cast<char*>(lParam), wParam) : 0;
         }
         case WM_GETTEXTLENGTH: {
             State& state = GetState();

@@ -1,11 +1,9 @@
 #include "platform/win/list_view.h"
 
 #include <algorithm>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
-#include "platform/win/codepage.h"
 #include "platform/win/window.h"
 #include "platform/win/window_state.h"
 
@@ -43,14 +41,6 @@ void SetState(ListViewContent& content, int index, UINT state, UINT mask, bool s
     } else {
         apply(rows[static_cast<size_t>(index)]);
     }
-}
-
-LRESULT CopyOut(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return 0;
-    size_t n = Utf8PrefixLength(text, static_cast<size_t>(size) - 1);
-    memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return static_cast<LRESULT>(n);
 }
 
 }  // namespace
@@ -128,12 +118,14 @@ LRESULT VELO_STDCALL ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             case LVM_GETITEMTEXT:
                 if (!item) return 0;
                 if (!valid || item->iSubItem < 0)
-                    return CopyOut({}, item->pszText, item->cchTextMax);
+                    return detail::CopyText({}, item->pszText,
+                                            static_cast<size_t>(std::max(item->cchTextMax, 0)));
                 {
                     const auto& texts = rows[static_cast<size_t>(index)].texts;
                     const auto sub = static_cast<size_t>(item->iSubItem);
-                    return CopyOut(sub < texts.size() ? texts[sub] : std::string(), item->pszText,
-                                   item->cchTextMax);
+                    return detail::CopyText(sub < texts.size() ? texts[sub] : std::string(),
+                                            item->pszText,
+                                            static_cast<size_t>(std::max(item->cchTextMax, 0)));
                 }
             case LVM_DELETEITEM:
                 if (!valid) return FALSE;

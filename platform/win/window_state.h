@@ -155,6 +155,10 @@ LRESULT VELO_STDCALL ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 LRESULT VELO_STDCALL EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT VELO_STDCALL ListViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// Copies text into a caller's buffer of size bytes, never half a UTF-8 character;
+// the bytes copied.
+LRESULT CopyText(const std::string& text, char* out, size_t size);
+
 // Case-insensitive comparison of ASCII letters; other bytes compare as they are.
 bool SameText(const std::string& a, const char* b);
 
