@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "engine/settings/settings_state_internal.h"
@@ -71,11 +73,28 @@ void RestartPackIndex() {
     if (gPackListChanged) gPackListChanged();
 }
 
+// Set once the kept file below is gone: the library's unload saves after that.
+bool gKeptFileGone = false;
+
+// The settings file as the last load read it, so that a save which changes nothing
+// needs no second read.
+struct KeptFile {
+    std::mutex mutex;
+    std::string path;
+    std::optional<win::ProfileFile> file;
+    ~KeptFile() { gKeptFileGone = true; }
+};
+
+KeptFile& Kept() {
+    static KeptFile kept;
+    return kept;
+}
+
 }  // namespace
 
 void LoadSettings() {
     // One read and one parse for every key.
-    const win::ProfileFile file = win::ProfileFile::Open(kSettingsFile);
+    win::ProfileFile file = win::ProfileFile::Open(kSettingsFile);
     auto readInt = [&](const char* key, int fallback) {
         return static_cast<int>(file.GetInt(kSettingsSection, key, fallback));
     };
@@ -102,11 +121,24 @@ void LoadSettings() {
             Trim(file.Get(kSettingsSection, PathKey(i).c_str(), "", kKindLength + kPathLimit));
         if (entry.size() > kKindLength) s.searchList.push_back(entry);
     }
+    if (gKeptFileGone) return;
+    KeptFile& kept = Kept();
+    std::lock_guard lock(kept.mutex);
+    kept.path = win::ProfileFilePath(kSettingsFile);
+    kept.file = std::move(file);
 }
 
 void SaveSettings() {
     // Every key in one rewrite, so that two hosts saving at once never mix their lists.
-    win::ProfileFile file = win::ProfileFile::Open(kSettingsFile);
+    std::optional<win::ProfileFile> opened;
+    std::unique_lock<std::mutex> lock;
+    win::ProfileFile* kept = nullptr;
+    if (!gKeptFileGone) {
+        KeptFile& k = Kept();
+        lock = std::unique_lock(k.mutex);
+        if (k.file && k.path == win::ProfileFilePath(kSettingsFile)) kept = &*k.file;
+    }
+    win::ProfileFile& file = kept ? *kept : opened.emplace(win::ProfileFile::Open(kSettingsFile));
     auto write = [&](const char* key, const std::string& value) {
         file.Set(kSettingsSection, key, value.c_str());
     };
@@ -129,7 +161,8 @@ void SaveSettings() {
     }
     // Keys numbered past the count stay from earlier saves; nothing reads them.
     write(kKeyPathCount, std::to_string(written));
-    file.Save();
+    // A failed save keeps its changes; the next save sets every key anew from a fresh read.
+    if (!file.Save() && kept) Kept().file.reset();
 }
 
 void SetPackListChangedHook(PackListChanged hook) {

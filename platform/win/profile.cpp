@@ -254,6 +254,24 @@ struct Document {
     }
 };
 
+// What tells one state of a file from another without reading it: a rewrite by rename
+// gives it a new inode, an edit in place a new size or new times.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modifiedNs = 0;
+    long long changedNs = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct Snapshot {
+    std::string bytes;
+    FileStamp stamp;
+};
+
 }  // namespace profile_detail
 
 namespace {
@@ -261,20 +279,38 @@ namespace {
 using profile_detail::Block;
 using profile_detail::Change;
 using profile_detail::Document;
+using profile_detail::FileStamp;
 using profile_detail::Line;
+using profile_detail::Snapshot;
+
+long long Nanoseconds(const timespec& t) {
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// None when the file's state can't be learned.
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return FileStamp{};
+        return std::nullopt;
+    }
+    return FileStamp{
+        true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
 
 enum class LoadResult { Loaded, Missing, Failed };
 
-// bytesRead, when given, receives the file's bytes.
-LoadResult Load(const std::string& path, Document& doc, std::string* bytesRead = nullptr) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? LoadResult::Missing : LoadResult::Failed;
+// read, when given, receives the file's bytes and its identity from before the read.
+LoadResult Load(const std::string& path, Document& doc, Snapshot* read = nullptr) {
+    std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp) return LoadResult::Failed;
+    if (read) *read = {{}, *stamp};
+    if (!stamp->exists) return LoadResult::Missing;
     std::string why;
     std::optional<std::string> bytes = ReadRegularFile(path, kMaxProfileBytes, why);
     if (!bytes) return LoadResult::Failed;
     doc = Document::Parse(*bytes);
-    if (bytesRead) *bytesRead = std::move(*bytes);
+    if (read) read->bytes = std::move(*bytes);
     return LoadResult::Loaded;
 }
 
@@ -408,7 +444,8 @@ const Document& ProfileFile::Loaded() const {
         auto doc = std::make_unique<Document>();
         if (!path_.empty()) {
             std::lock_guard lock(ProfileMutex());
-            Load(path_, *doc);
+            auto read = std::make_unique<Snapshot>();
+            if (Load(path_, *doc, read.get()) != LoadResult::Failed) read_ = std::move(read);
         }
         for (const Change& change : changes_) doc->Apply(change);
         document_ = std::move(doc);
@@ -519,6 +556,12 @@ bool ProfileFile::Delete(const char* section, const char* key) {
 bool ProfileFile::Save() {
     if (changes_.empty()) return true;
     if (path_.empty()) return false;
+    // Another process changing the file gives it a new identity; until then the bytes
+    // read here are the file's, and changes that leave them as they are need no write.
+    if (document_ && read_ && StampOf(path_) == read_->stamp && document_->Text() == read_->bytes) {
+        changes_.clear();
+        return true;
+    }
     std::lock_guard lock(ProfileMutex());
     bool adds = std::any_of(changes_.begin(), changes_.end(),
                             [](const Change& c) { return c.value.has_value(); });
@@ -531,18 +574,24 @@ bool ProfileFile::Save() {
         return false;
     }
     auto fresh = std::make_unique<Document>();
-    std::string current;
-    if (Load(path_, *fresh, &current) == LoadResult::Failed) return false;
+    auto current = std::make_unique<Snapshot>();
+    if (Load(path_, *fresh, current.get()) == LoadResult::Failed) return false;
     bool changed = false;
     for (const Change& change : changes_) changed = fresh->Apply(change) || changed;
+    bool wrote = false;
     if (changed) {
         // The bytes the file already holds are not written again: a rewrite waits on the disk.
         std::string text = fresh->Text();
         std::string why;
-        if (text != current && !ReplaceFile(path_, text, why)) return false;
+        if (text != current->bytes) {
+            if (!ReplaceFile(path_, text, why)) return false;
+            wrote = true;
+        }
     }
     document_ = std::move(fresh);
     changes_.clear();
+    // The identity of a file just rewritten is not known here, so the next save reads it.
+    read_ = wrote ? nullptr : std::move(current);
     return true;
 }
 

@@ -17,6 +17,7 @@ namespace win {
 namespace profile_detail {
 struct Document;
 struct Change;
+struct Snapshot;
 }  // namespace profile_detail
 
 // $VELO_WINDIR, else $XDG_CONFIG_HOME/velo, else ~/.config/velo; empty when none of
@@ -57,6 +58,8 @@ class ProfileFile {
     // replace. Nothing is written when the file already holds those bytes. false when
     // the file can't be read or written, or another process held the folder's lock for
     // 3 seconds (a diagnostic line says so); the changes are then kept for another try.
+    // When the file is, by its inode, size and times, still as this object last read it
+    // and the changes leave its bytes as they are, nothing is locked or read again.
     bool Save();
 
   private:
@@ -68,6 +71,8 @@ class ProfileFile {
     bool bare_;
     mutable std::unique_ptr<profile_detail::Document> document_;  // null until first read
     std::vector<profile_detail::Change> changes_;
+    // The file's bytes and identity as last read, until this object rewrites it.
+    mutable std::unique_ptr<profile_detail::Snapshot> read_;
 };
 
 // The value of key in section, trimmed, with one pair of enclosing quotes removed;

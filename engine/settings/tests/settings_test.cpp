@@ -1,6 +1,9 @@
 #include "engine/settings/settings.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +12,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/settings/settings_state_internal.h"
 #include "platform/win/message_box.h"
+#include "platform/win/profile.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -127,6 +132,46 @@ TEST_F(Settings, PathsUpToTheSystemLimitSurviveALoadAndASave) {
     std::string ini = Ini();
     EXPECT_NE(ini.find("\nDOWNLOAD_PATH=" + folder + "\n"), std::string::npos);
     EXPECT_NE(ini.find("\nGC_PATH1=" + pack + "\n"), std::string::npos);
+}
+
+TEST_F(Settings, ASaveAfterALoadThatChangesNothingNeitherLocksNorRewritesTheFile) {
+    LoadSettings();
+    SaveSettings();
+    const std::string saved = Ini();
+    const std::string ini = dir_.File("winamp.ini");
+    auto identity = [&] {
+        struct stat st {};
+        EXPECT_EQ(stat(ini.c_str(), &st), 0);
+        return std::make_tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    const auto before = identity();
+
+    LoadSettings();
+    // With the folder's lock held here, a save that took it would wait, fail and say so.
+    int folder = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(folder, LOCK_EX), 0);
+    ::testing::internal::CaptureStderr();
+    SaveSettings();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    close(folder);
+    EXPECT_EQ(identity(), before);
+    EXPECT_EQ(Ini(), saved);
+
+    // Another writer's change is noticed without a new load, and this process's values
+    // are written over it as before.
+    ASSERT_TRUE(win::WritePrivateProfileString(kSettingsSection, "BEN", "0", kSettingsFile));
+    SaveSettings();
+    EXPECT_EQ(Ini(), saved);
+    SaveSettings();
+    // An edit in place keeps the inode; its size tells it apart.
+    auto edited = [&](const char* value) {
+        std::string text = saved;
+        return text.replace(text.find("AUTO_DOWN=0\n"), 12,
+                            std::string("AUTO_DOWN=") + value + "\n; edited in place\n");
+    };
+    WriteIni(edited("1"));
+    SaveSettings();
+    EXPECT_EQ(Ini(), edited("0"));
 }
 
 TEST_F(Settings, ConcurrentSavesOfTwoProcessesLeaveOneWholeList) {
