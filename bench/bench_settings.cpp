@@ -48,13 +48,41 @@ void BM_LoadSettingsJunkCount(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSettingsJunkCount)->Unit(benchmark::kMillisecond);
 
-// Each save rewrites the whole file on disk, flushed.
+// Each save changes a setting, so each rewrites the whole file on disk, flushed.
 void BM_SaveSettings4096Folders(benchmark::State& state) {
     SettingsFolder folder(std::to_string(kFolders));
     LoadSettings();
-    for (auto _ : state) SaveSettings();
+    int on = 0;
+    for (auto _ : state) {
+        SetAutoDownload(on ^= 1);
+        SaveSettings();
+    }
 }
 BENCHMARK(BM_SaveSettings4096Folders)->Unit(benchmark::kMillisecond);
+
+// What a host saves at exit when nothing changed: the file is left as it is.
+void BM_SaveUnchangedSettings4096Folders(benchmark::State& state) {
+    SettingsFolder folder(std::to_string(kFolders));
+    LoadSettings();
+    SaveSettings();
+    for (auto _ : state) SaveSettings();
+}
+BENCHMARK(BM_SaveUnchangedSettings4096Folders)->Unit(benchmark::kMillisecond);
+
+// The settings work of one play with the usual small file: a load at attach and a
+// save at exit that changes nothing.
+void BM_LoadAndSaveUnchangedSettings(benchmark::State& state) {
+    velotest::TempDir dir;
+    setenv("VELO_WINDIR", dir.path().c_str(), 1);
+    LoadSettings();
+    SaveSettings();
+    for (auto _ : state) {
+        LoadSettings();
+        SaveSettings();
+    }
+    unsetenv("VELO_WINDIR");
+}
+BENCHMARK(BM_LoadAndSaveUnchangedSettings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
