@@ -255,7 +255,8 @@ struct Document {
 };
 
 // What tells one state of a file from another without reading it: a rewrite by rename
-// gives it a new inode, an edit in place a new size or new times.
+// gives it a new inode, an edit in place a new size or new times. Times move by the
+// kernel's tick, so only a same-size edit in place within one tick of the last goes unseen.
 struct FileStamp {
     bool exists = false;
     dev_t device = 0;
