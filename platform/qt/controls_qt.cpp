@@ -433,11 +433,12 @@ void ApplyRequestedColors(QWidget* widget, HWND window, UINT request) {
     if (brush) {
         const QColor text = detail::ToQColor(dc->textColor);
         const QColor back = detail::ToQColor(brush->color);
-        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-            palette.setColor(role, text);
-        }
-        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
-            palette.setColor(role, back);
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Window, back);
+        // A window's own colours are its background's; its controls ask for theirs.
+        if (request != WM_CTLCOLORDLG) {
+            for (auto role : {QPalette::Text, QPalette::ButtonText}) palette.setColor(role, text);
+            for (auto role : {QPalette::Base, QPalette::Button}) palette.setColor(role, back);
         }
     }
     // A transparent background leaves the parent's showing through.

@@ -5,7 +5,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -16,15 +15,22 @@
 namespace win {
 namespace {
 
-// A skipped pass looks again this late at the earliest, so that a message the wait
-// below leaves in the queue is handed on once it returns, without spinning meanwhile.
-constexpr int kRecheckMs = 100;
-
 class Pump {
   public:
     Pump() {
         timers_.setSingleShot(true);
         QObject::connect(&timers_, &QTimer::timeout, &context_, [this] { Pass(); });
+        // A pass skipped while a wait of the table's ran is made up for once a Qt loop
+        // of its own (a menu's, the application's) goes idle above it.
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_,
+                             [this] {
+                                 if (skipped_ && Mine(LoopLevel())) {
+                                     skipped_ = false;
+                                     Wake(this);
+                                 }
+                             });
+        }
         pump_ = {&Pump::Wait, &Pump::Wake, this};
         SetThreadMessagePump(&pump_);
         // What arrived before has woken nobody.
@@ -58,13 +64,19 @@ class Pump {
 
     static int LoopLevel() { return QThread::currentThread()->loopLevel(); }
 
+    // Whether a Qt loop at level runs with no wait or pass of the table's above it.
+    bool Mine(int level) const { return level > (busy_.empty() ? 0 : busy_.back()); }
+
     void Pass() {
         passQueued_ = false;
         const int level = LoopLevel();
-        const bool mine = level > (busy_.empty() ? 0 : busy_.back());
-        if (mine) HandOn(level);
-        int delay = NextTimerDelay();
-        if (!mine && delay >= 0) delay = std::max(delay, kRecheckMs);
+        // The wait below takes the messages and timers itself.
+        if (!Mine(level)) {
+            skipped_ = true;
+            return;
+        }
+        HandOn(level);
+        const int delay = NextTimerDelay();
         if (delay < 0) {
             timers_.stop();
         } else {
@@ -97,6 +109,7 @@ class Pump {
     MessagePump pump_{};
     std::vector<int> busy_;  // loop levels of the waits and passes in progress, innermost last
     std::atomic<bool> passQueued_{false};
+    bool skipped_ = false;
 };
 
 int gHolds = 0;  // Qt thread only

@@ -234,7 +234,9 @@ void SyncTopLevel(HWND hwnd, Presented& shown) {
         } else if (widget.size() != table.size()) {
             widget.setFixedSize(table.size());
         }
-        if (widget.pos() != table.topLeft()) widget.move(table.topLeft());
+        // The table's rectangle is the client area; Qt moves a window by its frame.
+        const QPoint client = widget.geometry().topLeft();
+        if (client != table.topLeft()) widget.move(table.topLeft() - (client - widget.pos()));
         const bool topmost = (GetWindowLongPtr(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
         if (widget.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != topmost) {
             widget.setWindowFlag(Qt::WindowStaysOnTopHint, topmost);

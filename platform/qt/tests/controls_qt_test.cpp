@@ -271,8 +271,11 @@ TEST_F(QtControls, ColoursComeFromTheParentsAnswers) {
     EXPECT_EQ(picture.pixel(98, 2), qRgb(0, 0, 255)) << "the label's brush";
     auto* label = Find<QLabel>();
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-    // A control whose colours its parent leaves alone keeps Qt's look.
-    EXPECT_NE(Find<QLineEdit>()->palette().color(QPalette::Base), QColor(0, 0, 255));
+    // A control whose colours its parent leaves alone keeps Qt's look, whatever the
+    // dialog's own background.
+    const QColor editBase = Find<QLineEdit>()->palette().color(QPalette::Base);
+    EXPECT_NE(editBase, QColor(0, 0, 255));
+    EXPECT_NE(editBase, QColor(0, 128, 0));
 }
 
 }  // namespace
