@@ -297,6 +297,21 @@ TEST_F(QtBackend, TimersAndMessagesRunWhileAQtLoopOfItsOwnRuns) {
     ASSERT_FALSE(kinds.empty());
     EXPECT_EQ(kinds[0], static_cast<UINT>(win::WM_USER + 9));
     EXPECT_GE(std::count(kinds.begin(), kinds.end(), win::WM_TIMER), 3);
+
+    // A Qt loop started inside a wait of the table's (a menu opened on a press) hands
+    // messages on too, and the wait gets its own once the loop is over.
+    gInput.clear();
+    bool handedOnInside = false;
+    QTimer::singleShot(0, [&] {
+        win::PostMessage(top_, win::WM_USER + 9, 0, 0);
+        QEventLoop menu;
+        QTimer::singleShot(100, &menu, &QEventLoop::quit);
+        menu.exec();
+        handedOnInside = InputKinds() == std::vector<UINT>{win::WM_USER + 9};
+        win::PostMessage(top_, win::WM_USER + 7, 0, 0);
+    });
+    EXPECT_EQ(WaitFor(win::WM_USER + 7), static_cast<UINT>(win::WM_USER + 7));
+    EXPECT_TRUE(handedOnInside);
 }
 
 TEST_F(QtBackend, TopLevelWindowMadeLaterByThisThreadIsShownToo) {
