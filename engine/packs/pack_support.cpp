@@ -11,7 +11,14 @@
 namespace packs {
 
 std::string EntryNameUtf8(std::string_view stored) {
-    return win::IsValidUtf8(stored) ? std::string(stored) : win::ToUtf8(stored);
+    std::string scratch;
+    return std::string(EntryNameUtf8(stored, scratch));
+}
+
+std::string_view EntryNameUtf8(std::string_view stored, std::string& scratch) {
+    if (win::IsValidUtf8(stored)) return stored;
+    scratch = win::ToUtf8(stored);
+    return scratch;
 }
 
 void Report(const char* format, ...) {

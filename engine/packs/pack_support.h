@@ -18,6 +18,9 @@ inline constexpr size_t kMaxEntryName = 1023;
 // An entry name as the index keeps it: UTF-8 as it stands, other bytes decoded from the
 // legacy code page.
 std::string EntryNameUtf8(std::string_view stored);
+// The same without a copy: stored itself when it is UTF-8, else its decoding, kept in
+// scratch (NUL-terminated).
+std::string_view EntryNameUtf8(std::string_view stored, std::string& scratch);
 
 // Writes one diagnostic line, printf style.
 void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
 #include "engine/packs/wildcard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -94,27 +95,6 @@ class Matcher {
     std::vector<uint8_t> failed_;
 };
 
-// Where needle first occurs in text from 'from' on, or npos.
-size_t Find(std::string_view text, std::string_view needle, size_t from, bool fold) {
-    if (needle.empty()) return from;
-    if (text.size() < needle.size()) return std::string_view::npos;
-    for (size_t i = from; i + needle.size() <= text.size(); ++i) {
-        if (!SameByte(text[i], needle[0], fold)) continue;
-        size_t k = 1;
-        while (k < needle.size() && SameByte(text[i + k], needle[k], fold)) ++k;
-        if (k == needle.size()) return i;
-    }
-    return std::string_view::npos;
-}
-
-bool HasPrefix(std::string_view text, std::string_view prefix, bool fold) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t k = 0; k < prefix.size(); ++k) {
-        if (!SameByte(text[k], prefix[k], fold)) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool WildcardMatch(std::string_view text, std::string_view pattern, bool foldCase) {
@@ -123,36 +103,96 @@ bool WildcardMatch(std::string_view text, std::string_view pattern, bool foldCas
 
 WildcardPattern::WildcardPattern(std::string pattern, bool foldCase)
     : pattern_(std::move(pattern)), fold_(foldCase) {
-    for (char c : pattern_) {
-        if (c != '*' && IsSpecial(c)) simple_ = false;
+    std::vector<Part> parts(1);
+    for (size_t j = 0; j < pattern_.size() && fixed_; ++j) {
+        const char c = pattern_[j];
+        if (c == '*') {
+            hasStar_ = true;
+            parts.emplace_back().first = static_cast<uint32_t>(sets_.size());
+            continue;
+        }
+        ByteSet& set = sets_.emplace_back();
+        ++parts.back().size;
+        switch (c) {
+            case '?':
+                for (int b = 0; b < 256; ++b) set.Add(static_cast<unsigned char>(b));
+                break;
+            case '#':
+                for (char d = '0'; d <= '9'; ++d) set.Add(static_cast<unsigned char>(d));
+                break;
+            case '%':
+            case '@':
+                fixed_ = false;
+                break;
+            case '\\':
+                // A backslash that ends the pattern matches nothing; the general matcher says so.
+                if (j + 1 == pattern_.size()) fixed_ = false;
+                if (fixed_) set.Add(static_cast<unsigned char>(pattern_[++j]));
+                break;
+            default:
+                for (int b = 0; b < 256; ++b) {
+                    if (SameByte(static_cast<char>(b), c, fold_)) {
+                        set.Add(static_cast<unsigned char>(b));
+                    }
+                }
+        }
     }
-    size_t star = pattern_.find('*');
-    hasStar_ = star != std::string::npos;
-    if (!simple_ || !hasStar_) return;
-    size_t lastStar = pattern_.rfind('*');
-    head_ = pattern_.substr(0, star);
-    tail_ = pattern_.substr(lastStar + 1);
-    for (size_t j = star + 1; j < lastStar;) {
-        size_t next = pattern_.find('*', j);
-        if (next > j) pieces_.push_back(pattern_.substr(j, next - j));
-        j = next + 1;
+    if (!fixed_) return;
+    head_ = parts.front();
+    if (!hasStar_) return;
+    tail_ = parts.back();
+    for (size_t k = 1; k + 1 < parts.size(); ++k) {
+        const Part& part = parts[k];
+        if (part.size == 0) continue;
+        Piece& piece = pieces_.emplace_back();
+        piece.part = part;
+        const uint32_t last = part.size - 1;
+        piece.skip.fill(static_cast<uint8_t>(std::min<uint32_t>(part.size, 255)));
+        for (uint32_t at = 0; at < last; ++at) {
+            const uint32_t skip = std::min<uint32_t>(last - at, 255);
+            for (int b = 0; b < 256; ++b) {
+                if (sets_[part.first + at].Has(static_cast<unsigned char>(b))) {
+                    piece.skip[b] = static_cast<uint8_t>(skip);
+                }
+            }
+        }
     }
 }
 
-// With literals and stars only, the first place each middle piece occurs is as good
-// as any later one, so no backtracking is needed.
+bool WildcardPattern::PartAt(const char* text, const Part& part) const {
+    const ByteSet* set = sets_.data() + part.first;
+    for (uint32_t k = 0; k < part.size; ++k) {
+        if (!set[k].Has(static_cast<unsigned char>(text[k]))) return false;
+    }
+    return true;
+}
+
+// Where piece first matches in text from 'from' on, or npos. A failed window moves on
+// to the nearest place where some position of the piece accepts the byte under its
+// last position.
+size_t WildcardPattern::FindPiece(std::string_view text, size_t from, const Piece& piece) const {
+    const size_t size = piece.part.size;
+    for (size_t i = from; i + size <= text.size();
+         i += piece.skip[static_cast<unsigned char>(text[i + size - 1])]) {
+        if (PartAt(text.data() + i, piece.part)) return i;
+    }
+    return std::string_view::npos;
+}
+
+// With every position fixed between the stars, the first place each middle piece
+// matches is as good as any later one, so no backtracking is needed.
 bool WildcardPattern::Matches(std::string_view text) const {
-    if (!simple_) return WildcardMatch(text, pattern_, fold_);
-    if (!hasStar_) return text.size() == pattern_.size() && HasPrefix(text, pattern_, fold_);
-    if (text.size() < head_.size() + tail_.size()) return false;
-    if (!HasPrefix(text, head_, fold_)) return false;
-    if (!HasPrefix(text.substr(text.size() - tail_.size()), tail_, fold_)) return false;
-    std::string_view middle = text.substr(head_.size(), text.size() - head_.size() - tail_.size());
+    if (!fixed_) return WildcardMatch(text, pattern_, fold_);
+    if (!hasStar_) return text.size() == head_.size && PartAt(text.data(), head_);
+    if (text.size() < head_.size + tail_.size) return false;
+    if (!PartAt(text.data(), head_)) return false;
+    if (!PartAt(text.data() + text.size() - tail_.size, tail_)) return false;
+    std::string_view middle = text.substr(head_.size, text.size() - head_.size - tail_.size);
     size_t at = 0;
-    for (const std::string& piece : pieces_) {
-        at = Find(middle, piece, at, fold_);
+    for (const Piece& piece : pieces_) {
+        at = FindPiece(middle, at, piece);
         if (at == std::string_view::npos) return false;
-        at += piece.size();
+        at += piece.part.size;
     }
     return true;
 }

@@ -87,17 +87,22 @@ voidpf OpenMapped(voidpf, const void* filename, int mode) {
     return file.release();
 }
 
-uLong ReadMapped(voidpf, voidpf stream, void* buf, uLong size) {
-    auto* f = static_cast<MappedFile*>(stream);
-    size_t n = std::min<size_t>(size, f->size - f->pos);
-    // minizip reads a directory record a byte at a time; those stay out of memcpy.
-    if (n <= 8) {
-        for (size_t i = 0; i < n; ++i) static_cast<char*>(buf)[i] = f->data[f->pos + i];
-    } else {
-        memcpy(buf, f->data + f->pos, n);
-    }
+__attribute__((noinline)) uLong ReadMappedRun(MappedFile* f, void* buf, uLong size) {
+    const size_t n = std::min<size_t>(size, f->size - f->pos);
+    memcpy(buf, f->data + f->pos, n);
     f->pos += n;
     return static_cast<uLong>(n);
+}
+
+// minizip reads a directory record a byte at a time, twice per entry: the single byte
+// is the listing's inner loop and stays free of calls and saved registers.
+uLong ReadMapped(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* f = static_cast<MappedFile*>(stream);
+    const size_t pos = f->pos;
+    if (size != 1 || pos >= f->size) return ReadMappedRun(f, buf, size);
+    *static_cast<char*>(buf) = f->data[pos];
+    f->pos = pos + 1;
+    return 1;
 }
 
 uLong WriteMapped(voidpf, voidpf, const void*, uLong) {
@@ -133,10 +138,11 @@ unzFile OpenMappedZip(const std::string& path) {
     return unzOpen2_64(path.c_str(), &functions);
 }
 
-// The current entry's information and name; false (with its line) on an error or
-// for a name too long to keep whole.
-bool CurrentEntry(unzFile zip, unz_file_info64& info, std::string& name, bool& tooLong) {
-    char buf[kMaxEntryName + 1];
+// The current entry's information and name: a view of buf, or of decoded when the
+// stored name is not UTF-8; NUL-terminated either way. False (with its line) on an
+// error; tooLong for a name too long to keep whole.
+bool CurrentEntry(unzFile zip, unz_file_info64& info, char (&buf)[kMaxEntryName + 1],
+                  std::string& decoded, std::string_view& name, bool& tooLong) {
     int err = unzGetCurrentFileInfo64(zip, &info, buf, sizeof buf, nullptr, 0, nullptr, 0);
     if (err != UNZ_OK) {
         Report("error %d with zipfile in unzGetCurrentFileInfo", err);
@@ -144,7 +150,8 @@ bool CurrentEntry(unzFile zip, unz_file_info64& info, std::string& name, bool& t
     }
     tooLong = info.size_filename > kMaxEntryName;
     if (tooLong) return true;
-    name = EntryNameUtf8(std::string_view(buf, info.size_filename));
+    buf[info.size_filename] = '\0';
+    name = EntryNameUtf8(std::string_view(buf, info.size_filename), decoded);
     return true;
 }
 
@@ -176,13 +183,15 @@ bool ListZipPack(const std::string& path, const std::function<bool(std::string_v
     // The directory is walked to its end rather than counted: a 16-bit count in a pack
     // of more than 65,535 entries would stop the walk early.
     // Past a count of 0xFFFF the directory's end shows as a broken header.
-    std::string name;
+    char buf[kMaxEntryName + 1];
+    std::string decoded;
+    std::string_view name;
     ZPOS64_T seen = 0;
     if (global.number_entry == 0) return true;
     for (err = unzGoToFirstFile(zip.get()); err == UNZ_OK; err = unzGoToNextFile(zip.get())) {
         unz_file_info64 info{};
         bool tooLong = false;
-        if (!CurrentEntry(zip.get(), info, name, tooLong)) return true;
+        if (!CurrentEntry(zip.get(), info, buf, decoded, name, tooLong)) return true;
         if (!tooLong && !keep(name)) return true;
         ++seen;
     }
@@ -197,13 +206,15 @@ bool ReadZipEntry(const std::string& path, const std::string& name, ByteBuffer& 
     ZipPack zip = OpenZipPack(path);
     if (!zip) return false;
     bool found = false;
-    std::string current;
+    char buf[kMaxEntryName + 1];
+    std::string decoded;
+    std::string_view current;
     unz_file_info64 info{};
     for (int err = unzGoToFirstFile(zip.get()); err == UNZ_OK; err = unzGoToNextFile(zip.get())) {
         bool tooLong = false;
-        if (!CurrentEntry(zip.get(), info, current, tooLong)) return true;
+        if (!CurrentEntry(zip.get(), info, buf, decoded, current, tooLong)) return true;
         found =
-            !tooLong && unzStringFileNameCompare(current.c_str(), name.c_str(), kIgnoreCase) == 0;
+            !tooLong && unzStringFileNameCompare(current.data(), name.c_str(), kIgnoreCase) == 0;
         PumpOneMessage();
         if (found) break;
     }

@@ -63,10 +63,13 @@ std::string SourceEntry(const std::string& path) {
 
 void PrintPair(void* context, const char* source, const char* name) {
     auto* out = static_cast<FILE*>(context);
-    fputs(source + 3, out);
-    fputc('\t', out);
-    fputs(name, out);
-    fputc('\n', out);
+    // One lock a line: a pack prints a hundred thousand of them.
+    flockfile(out);
+    fputs_unlocked(source + 3, out);
+    fputc_unlocked('\t', out);
+    fputs_unlocked(name, out);
+    fputc_unlocked('\n', out);
+    funlockfile(out);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -58,6 +59,19 @@ const Case kCases[] = {
     {"歌词.lrc", "*歌词*.LRC", true, true},
     {"Z", "z", true, true},
     {"[", "{", true, false},
+    // Between stars "?", "#" and an escaped byte each hold one place.
+    {"Song Title 7654.lrc", "*Song T?tle 7654*.LRC", true, true},
+    {"Song Tle 7654.lrc", "*Song T?tle 7654*.LRC", true, false},
+    {"a1-b2.lrc", "*#-?#*.LRC", true, true},
+    {"a1-b.lrc", "*#-?#*.LRC", true, false},
+    {"x?y", "*\\?*", true, true},
+    {"xzy", "*\\?*", true, false},
+    {"aBc", "*\\B*", true, true},
+    {"abc", "*\\B*", true, false},
+    {"ab", "?*?", false, true},
+    {"a", "?*?", false, false},
+    {"a1b2c", "a#*#c", false, true},
+    {"ab", "*\\", false, false},
 };
 
 TEST(PackWildcard, MatchesTheWholeTextAgainstTheWholePattern) {
@@ -66,6 +80,26 @@ TEST(PackWildcard, MatchesTheWholeTextAgainstTheWholePattern) {
             << '"' << c.text << "\" against \"" << c.pattern << '"';
         EXPECT_EQ(WildcardPattern(c.pattern, c.fold).Matches(c.text), c.expect)
             << "prepared: \"" << c.text << "\" against \"" << c.pattern << '"';
+    }
+}
+
+// The prepared pattern takes a shortcut for some patterns; over many small patterns
+// and texts it must agree with the general matcher everywhere.
+TEST(PackWildcard, PreparedPatternsAgreeWithTheGeneralMatcher) {
+    const std::string patternBytes = "aB1*?#%@\\";
+    const std::string textBytes = "abAB1-";
+    std::mt19937 random(7);
+    auto pick = [&](const std::string& from, size_t length) {
+        std::string s;
+        for (size_t k = 0; k < length; ++k) s += from[random() % from.size()];
+        return s;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::string pattern = pick(patternBytes, random() % 7);
+        const std::string text = pick(textBytes, random() % 8);
+        const bool fold = random() % 2;
+        ASSERT_EQ(WildcardPattern(pattern, fold).Matches(text), WildcardMatch(text, pattern, fold))
+            << '"' << text << "\" against \"" << pattern << "\" fold " << fold;
     }
 }
 
