@@ -89,7 +89,8 @@ voidpf OpenMapped(voidpf, const void* filename, int mode) {
 
 __attribute__((noinline)) uLong ReadMappedRun(MappedFile* f, void* buf, uLong size) {
     const size_t n = std::min<size_t>(size, f->size - f->pos);
-    memcpy(buf, f->data + f->pos, n);
+    // An empty file is not mapped at all.
+    if (n != 0) memcpy(buf, f->data + f->pos, n);
     f->pos += n;
     return static_cast<uLong>(n);
 }
