@@ -7,8 +7,8 @@
 #include "engine/finder/finder_state.h"
 #include "engine/finder/script_hooks.h"
 #include "engine/online/online_script.h"
+#include "engine/base/engine_folder.h"
 #include "platform/win/files.h"
-#include "platform/win/module.h"
 #include "velo/script_engine.h"
 
 namespace {
@@ -16,13 +16,11 @@ namespace {
 void OnLibraryLoad() {
     // Relative paths (the default download folder "./" among them) resolve
     // against the engine's own folder.
-    std::string self = win::ModuleFileNameOf(reinterpret_cast<const void*>(&OnLibraryLoad));
+    const std::string folder = EngineFolder();
     std::string scriptPath;
-    auto cut = self.rfind('/');
-    if (cut != std::string::npos) {
-        std::string folder = self.substr(0, cut + 1);
-        win::SetCurrentDirectory(folder);
-        scriptPath = folder + "SmartSearch.dat";
+    if (!folder.empty()) {
+        win::SetCurrentDirectory(folder + "/");
+        scriptPath = folder + "/SmartSearch.dat";
     }
     // The engine works without the script's hooks when this yields nothing.
     void* script = nullptr;

@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "engine/base/engine_folder.h"
 #include "engine/base/product.h"
 #include "engine/finder/finder_state.h"
 #include "engine/finder/script_hooks.h"
@@ -16,7 +17,6 @@
 #include "platform/win/menu.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
-#include "platform/win/module.h"
 #include "platform/win/process.h"
 #include "platform/win/window.h"
 
@@ -117,10 +117,7 @@ void ChooseFace(HWND window, const std::string& face) {
 std::string gTagFixerFolder;
 
 std::string TagFixerFolder() {
-    if (gTagFixerFolder.empty()) {
-        std::string self = win::ModuleFileNameOf(reinterpret_cast<const void*>(&TagFixerFolder));
-        gTagFixerFolder = self.substr(0, self.rfind('/'));
-    }
+    if (gTagFixerFolder.empty()) gTagFixerFolder = EngineFolder();
     return gTagFixerFolder;
 }
 

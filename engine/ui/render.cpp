@@ -4,11 +4,11 @@
 #include <mutex>
 #include <string>
 
+#include "engine/base/engine_folder.h"
 #include "engine/base/product.h"
 #include "engine/base/text_field.h"
 #include "engine/finder/finder_state.h"
 #include "engine/settings/settings_state.h"
-#include "platform/win/module.h"
 
 namespace {
 
@@ -36,10 +36,7 @@ std::string gResourceFolder;
 
 std::string LogoPath() {
     std::lock_guard lock(gFolderMutex);
-    if (gResourceFolder.empty()) {
-        std::string self = win::ModuleFileNameOf(reinterpret_cast<const void*>(&LogoPath));
-        gResourceFolder = self.substr(0, self.rfind('/'));
-    }
+    if (gResourceFolder.empty()) gResourceFolder = EngineFolder();
     return gResourceFolder + "/" + kLogoFile;
 }
 
