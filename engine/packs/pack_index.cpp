@@ -27,7 +27,7 @@ void PackIndex::AddSource(const std::string& source) {
 
 bool PackIndex::Add(std::string_view name) {
     constexpr size_t kBlock = size_t{1} << 20;
-    if (sources_.empty() || name.size() > kBlock || entries_.size() >= UINT32_MAX) return false;
+    if (sources_.empty() || name.size() > kBlock || size_ >= UINT32_MAX) return false;
     if (blocks_.empty() || kBlock - blockUsed_ < name.size()) {
         blocks_.push_back(std::make_unique_for_overwrite<char[]>(kBlock));
         blockUsed_ = 0;
@@ -35,8 +35,11 @@ bool PackIndex::Add(std::string_view name) {
     char* at = blocks_.back().get() + blockUsed_;
     memcpy(at, name.data(), name.size());
     blockUsed_ += name.size();
-    entries_.push_back(
-        {at, static_cast<uint32_t>(name.size()), static_cast<uint32_t>(sources_.size() - 1)});
+    if ((size_ & (kChunk - 1)) == 0)
+        chunks_.push_back(std::make_unique_for_overwrite<Entry[]>(kChunk));
+    chunks_.back()[size_ & (kChunk - 1)] = {at, static_cast<uint32_t>(name.size()),
+                                            static_cast<uint32_t>(sources_.size() - 1)};
+    ++size_;
     return true;
 }
 

@@ -15,9 +15,9 @@ namespace packs {
 // of 100,000 entries costs a few megabytes, no allocation per name and no copying.
 class PackIndex {
   public:
-    size_t size() const { return entries_.size(); }
-    const std::string& Source(size_t k) const { return sources_[entries_[k].source]; }
-    std::string_view Name(size_t k) const { return {entries_[k].name, entries_[k].length}; }
+    size_t size() const { return size_; }
+    const std::string& Source(size_t k) const { return sources_[At(k).source]; }
+    std::string_view Name(size_t k) const { return {At(k).name, At(k).length}; }
     // Starts the entries of another pack.
     void AddSource(const std::string& source);
     // An entry of the pack added last; false when the index can hold no more.
@@ -29,10 +29,17 @@ class PackIndex {
         uint32_t length;
         uint32_t source;
     };
+    // Entries live in fixed chunks rather than one growing array: growing would copy
+    // them all again and again, and each copy lands on pages never touched before.
+    static constexpr size_t kChunkBits = 12;
+    static constexpr size_t kChunk = size_t{1} << kChunkBits;
+    const Entry& At(size_t k) const { return chunks_[k >> kChunkBits][k & (kChunk - 1)]; }
+
     std::vector<std::string> sources_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t blockUsed_ = 0;
-    std::vector<Entry> entries_;
+    std::vector<std::unique_ptr<Entry[]>> chunks_;
+    size_t size_ = 0;
 };
 
 // Appends the lyric entries of every pack of searchList; stops early when cancelled
