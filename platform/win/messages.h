@@ -252,7 +252,7 @@ constexpr int GET_Y_LPARAM(LPARAM v) {
     return static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(v)));
 }
 
-// What WM_NCCREATE and WM_CREATE carry in lParam.
+// What WM_DRAWITEM carries in lParam.
 struct DRAWITEMSTRUCT {
     UINT CtlType;
     UINT CtlID;
@@ -272,6 +272,7 @@ struct NMHDR {
     UINT code;
 };
 
+// What WM_NCCREATE and WM_CREATE carry in lParam.
 struct CREATESTRUCT {
     void* lpCreateParams;
     HINSTANCE hInstance;
