@@ -6,7 +6,7 @@
 #include "engine/lyric/sync.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
-#include "engine/ui/dialog_template.h"
+#include "platform/win/dialog_template.h"
 #include "engine/ui/lyric_frame.h"
 #include "engine/ui/lyric_menu.h"
 #include "engine/ui/lyric_window_ids.h"
@@ -27,7 +27,7 @@ constexpr DWORD kPushButton = win::BS_OWNERDRAW;
 
 // The settings panel below the lyric view; control 1022 is the hidden marker whose
 // bottom the collapsed window ends at.
-const DialogControl kControls[] = {
+const win::DialogControl kControls[] = {
     {kIdSmoothDisplay, "Button", "使用平滑显示(占用较高的CPU)", win::BS_AUTOCHECKBOX, 5, 76, 130,
      10},
     {kIdAutoDownload, "Button", "如果本地不存在自动在线下载", win::BS_AUTOCHECKBOX, 5, 87, 130, 10},
@@ -83,15 +83,15 @@ HWND CLyricDlg::Create() {
     HWND hwnd = win::CreateWindowEx(
         0, kLyricWindowClass, "",
         win::WS_OVERLAPPED | win::WS_CAPTION | win::WS_SYSMENU | win::WS_THICKFRAME,
-        win::CW_USEDEFAULT, win::CW_USEDEFAULT, Dlu(kWidthDlu), Dlu(kHeightDlu), nullptr, nullptr,
-        nullptr, nullptr);
+        win::CW_USEDEFAULT, win::CW_USEDEFAULT, win::Dlu(kWidthDlu), win::Dlu(kHeightDlu), nullptr,
+        nullptr, nullptr, nullptr);
     if (!hwnd) return nullptr;
     hwnd_ = hwnd;
     win::SetWindowLongPtr(hwnd, win::GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    view_.Create(hwnd, 0, 0, Dlu(kWidthDlu), Dlu(65));
-    win::CreateWindowEx(0, "Static", "", win::WS_CHILD, Dlu(240), Dlu(54), Dlu(23), Dlu(10), hwnd,
-                        IdAsMenu(kIdExpand), nullptr, nullptr);
-    CreateDialogControls(hwnd, kControls);
+    view_.Create(hwnd, 0, 0, win::Dlu(kWidthDlu), win::Dlu(65));
+    win::CreateWindowEx(0, "Static", "", win::WS_CHILD, win::Dlu(240), win::Dlu(54), win::Dlu(23),
+                        win::Dlu(10), hwnd, IdAsMenu(kIdExpand), nullptr, nullptr);
+    win::CreateDialogControls(hwnd, kControls);
     win::SendMessage(hwnd, win::WM_INITDIALOG, 0, 0);
     return hwnd_;
 }

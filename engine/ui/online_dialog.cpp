@@ -11,7 +11,7 @@
 #include "engine/online/online_search.h"
 #include "engine/online/service_connection.h"
 #include "engine/settings/settings_state.h"
-#include "engine/ui/dialog_template.h"
+#include "platform/win/dialog_template.h"
 #include "engine/ui/hand_painted_button.h"
 #include "platform/win/list_view.h"
 #include "platform/win/message_box.h"
@@ -38,7 +38,7 @@ constexpr int kHeightDlu = 167;
 constexpr win::COLORREF kEditText = win::RGB(250, 250, 250);
 
 constexpr DWORD kNameBox = win::WS_BORDER | win::ES_READONLY | win::ES_AUTOHSCROLL;
-const DialogControl kControls[] = {
+const win::DialogControl kControls[] = {
     {kIdArtist, "Edit", "", kNameBox, 7, 7, 66, 12},
     {kIdTitle, "Edit", "", kNameBox, 117, 7, 166, 12},
     {kIdResults, win::WC_LISTVIEW, "",
@@ -176,11 +176,11 @@ HWND CreateDialog() {
     HWND hwnd = win::CreateWindowEx(
         0, kClassName, kCaption,
         win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | DWORD{win::DS_CENTER},
-        win::CW_USEDEFAULT, win::CW_USEDEFAULT, Dlu(kWidthDlu), Dlu(kHeightDlu), nullptr, nullptr,
-        nullptr, nullptr);
+        win::CW_USEDEFAULT, win::CW_USEDEFAULT, win::Dlu(kWidthDlu), win::Dlu(kHeightDlu), nullptr,
+        nullptr, nullptr, nullptr);
     if (!hwnd) return nullptr;
     gDialog = hwnd;
-    CreateDialogControls(hwnd, kControls);
+    win::CreateDialogControls(hwnd, kControls);
     win::SendMessage(hwnd, win::WM_INITDIALOG, 0, 0);
     return hwnd;
 }

@@ -6,6 +6,8 @@
 
 #include "platform/win/messages.h"
 
+namespace win {
+
 // One dialog unit is 1.5 pixels both ways, near what the windows' 10-point font gives
 // on a 96-dpi screen.
 constexpr int Dlu(int units) {
@@ -22,3 +24,5 @@ struct DialogControl {
 
 // Makes each control a visible child of dialog at its place in pixels.
 void CreateDialogControls(HWND dialog, std::span<const DialogControl> controls);
+
+}  // namespace win
