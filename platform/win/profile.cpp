@@ -1,7 +1,5 @@
 #include "platform/win/profile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include "platform/win/codepage.h"
 #include "platform/win/diagnostics.h"
 #include "platform/win/files.h"
+#include "platform/win/folder_lock.h"
 
 namespace win {
 
@@ -313,59 +312,6 @@ LoadResult Load(const std::string& path, Document& doc, Snapshot* read = nullptr
     doc = Document::Parse(*bytes);
     if (read) read->bytes = std::move(*bytes);
     return LoadResult::Loaded;
-}
-
-// How long a save waits for another process's folder lock before it fails: a hung
-// process holding it must not hang every settings read and write of this one.
-constexpr int kFolderLockWaitMs = 3000;
-constexpr int kFolderLockPollMs = 10;
-
-// Holds an exclusive lock on a folder while this process rewrites a file in it:
-// the file is shared by every host on the machine, and a rename-over of one
-// process must not drop what another wrote meanwhile.
-class FolderLock {
-  public:
-    explicit FolderLock(const std::string& folder)
-        : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ < 0) return;
-        for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kFolderLockPollMs) {
-            if (errno != EWOULDBLOCK && errno != EINTR) return;
-            if (waited >= kFolderLockWaitMs) {
-                timedOut_ = true;
-                return;
-            }
-            usleep(kFolderLockPollMs * 1000);
-        }
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    // Another process held the lock for the whole wait.
-    bool TimedOut() const { return timedOut_; }
-
-  private:
-    int fd_;
-    bool timedOut_ = false;
-};
-
-std::string FolderOf(const std::string& path) {
-    auto cut = path.rfind('/');
-    if (cut == std::string::npos) return ".";
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
-bool MakeFolders(const std::string& folder) {
-    if (folder.empty()) return false;
-    for (size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/') continue;
-        std::string prefix = folder.substr(0, pos);
-        if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    }
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::string_view Unquote(std::string_view value) {
