@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -335,9 +337,20 @@ void Begin() {
     InstallQtDialogs();
 }
 
+// The table knows no screen, so a window that asks to be centred is placed here.
+void CentreOnScreen(HWND window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || (GetWindowLongPtr(window, GWL_STYLE) & DS_CENTER) == 0) return;
+    const QRect table = TableRect(window);
+    QRect centred(QPoint(), table.size());
+    centred.moveCenter(screen->availableGeometry().center());
+    MoveWindow(window, centred.left(), centred.top(), centred.width(), centred.height(), TRUE);
+}
+
 bool Present(HWND window) {
     if (gPresented.count(window)) return true;
     Begin();
+    CentreOnScreen(window);
     Presented& shown = gPresented[window];
     shown.widget = std::make_unique<TopLevelWidget>(window);
     EnumChildWindows(window, AddEachChild, reinterpret_cast<LPARAM>(&shown));

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -327,6 +328,21 @@ TEST_F(QtBackend, TopLevelWindowMadeLaterByThisThreadIsShownToo) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         EXPECT_NE(widget->windowTitle(), "later");
     }
+}
+
+TEST_F(QtBackend, AWindowThatAsksToBeCentredIsCentredOnTheScreen) {
+    HWND centred = win::CreateWindowEx(0, "BackendTestTop", "centred",
+                                       win::WS_POPUP | win::WS_VISIBLE | DWORD{win::DS_CENTER}, 0,
+                                       0, 120, 80, nullptr, nullptr, nullptr, nullptr);
+    QCoreApplication::processEvents();
+    RECT rect{};
+    win::GetWindowRect(centred, &rect);
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_EQ(rect.right - rect.left, 120);
+    EXPECT_NEAR((rect.left + rect.right) / 2, screenCentre.x(), 1);
+    EXPECT_NEAR((rect.top + rect.bottom) / 2, screenCentre.y(), 1);
+    EXPECT_GT(rect.left, 0);
+    win::DestroyWindow(centred);
 }
 
 }  // namespace
