@@ -1,4 +1,5 @@
 // velo follow: the lyric of whatever an MPRIS player on the session bus plays.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -7,19 +8,23 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 #include "hosts/common/engine_binding.h"
+#include "hosts/common/lyric_window_probe.h"
+#include "hosts/common/output_routing.h"
+#include "hosts/common/view_choice.h"
 #include "hosts/desktop/autostart.h"
 #include "hosts/desktop/follow_event_loop.h"
 #include "hosts/desktop/follow_options.h"
-#include "hosts/common/lyric_window_probe.h"
 #include "hosts/desktop/mpris_players.h"
-#include "hosts/common/output_routing.h"
 #include "hosts/desktop/song_tags.h"
 #include "hosts/desktop/tool_commands.h"
 #include "hosts/desktop/usage.h"
 #include "platform/win/diagnostics.h"
 #include "platform/win/module.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -135,6 +140,38 @@ class FollowSession {
     MprisPlayers::Song reported_;
 };
 
+// Closing the lyric window ends velo follow, as closing a program's window does; the
+// window itself only hides, as it does in every host.
+class LyricWindowCloseWatch {
+  public:
+    LyricWindowCloseWatch() {
+        LyricWindowProbe probe;
+        if (!probe.Find()) return;
+        window_ = probe.window;
+        sOldProc = reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtr(
+            window_, win::GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc)));
+    }
+    ~LyricWindowCloseWatch() {
+        if (window_ && win::IsWindow(window_) &&
+            win::GetWindowLongPtr(window_, win::GWLP_WNDPROC) ==
+                reinterpret_cast<LONG_PTR>(&WindowProc)) {
+            win::SetWindowLongPtr(window_, win::GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(sOldProc));
+        }
+    }
+    LyricWindowCloseWatch(const LyricWindowCloseWatch&) = delete;
+    LyricWindowCloseWatch& operator=(const LyricWindowCloseWatch&) = delete;
+
+  private:
+    static LRESULT VELO_STDCALL WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        const LRESULT result = win::CallWindowProc(sOldProc, hwnd, msg, wParam, lParam);
+        if (msg == win::WM_CLOSE) QCoreApplication::quit();
+        return result;
+    }
+
+    static inline win::WNDPROC sOldProc = nullptr;
+    HWND window_ = nullptr;
+};
+
 }  // namespace
 
 int RunFollow(const std::vector<std::string>& args) {
@@ -153,14 +190,20 @@ int RunFollow(const std::vector<std::string>& args) {
         return 0;
     }
     // The blocks are what the window shows; no view draws over them.
-    if (options->blocks) setenv("VELO_VIEW", "none", 0);
+    ChooseLyricView(options->blocks, false, options->terminal);
 
     // The bus needs Qt's event loop, which needs an application object; without a
     // lyric window of Qt's own, a core application is enough.
     int argc = 1;
     char name[] = "velo";
     char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+    const char* view = getenv("VELO_VIEW");
+    std::unique_ptr<QCoreApplication> application;
+    if (view && strcmp(view, "qt") == 0) {
+        application = std::make_unique<QApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
     if (!QDBusConnection::sessionBus().isConnected()) {
         fprintf(stderr, "velo: no session bus to follow players on: %s\n",
                 QDBusConnection::sessionBus().lastError().message().toUtf8().constData());
@@ -177,6 +220,7 @@ int RunFollow(const std::vector<std::string>& args) {
     e->lpVtbl->Attach(e, binding.module, nullptr, 1);
     int rc = 0;
     {
+        LyricWindowCloseWatch closeWatch;
         FollowEventLoop loop;
         FollowSession session(e, *options, loop);
         if (!session.Start(error) || !loop.Run()) {

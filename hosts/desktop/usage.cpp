@@ -31,7 +31,8 @@ constexpr CommandText kCommands[] = {
      "[--blocks]\n",
      "\n"
      "Follows the media players on the session bus (mpv, VLC, Rhythmbox, a browser...)\n"
-     "and shows the lyric of the song the playing one plays. Ctrl-C ends it.\n"
+     "and shows the lyric of the song the playing one plays, in the lyric window on a\n"
+     "desktop (closing it ends velo follow) and in the terminal otherwise. Ctrl-C ends it.\n"
      "\n"
      "  --player NAME       follow this player only (the end of its bus name: mpv, vlc)\n"
      "  --lead MS           show each line this much early (default 300)\n"
