@@ -226,7 +226,11 @@ class EditView : public ControlView {
   protected:
     void SyncContent() override {
         const QString text = TextOf(Handle());
-        if (edit()->text() != text) edit()->setText(text);
+        if (edit()->text() != text) {
+            edit()->setText(text);
+            // Text set by the program shows from its start, as an edit control's does.
+            edit()->setCursorPosition(0);
+        }
         edit()->setReadOnly((StyleOf(Handle()) & ES_READONLY) != 0);
     }
     UINT ColorMessage() const override { return WM_CTLCOLOREDIT; }
@@ -279,6 +283,9 @@ Qt::Alignment ColumnAlignment(int format) {
 class ListViewView : public ControlView {
   public:
     ListViewView(HWND hwnd, QWidget* parent) : ControlView(hwnd, new QTreeWidget(parent)) {
+        // The table gives the control no frame: its whole rectangle is the client area
+        // whose width a column may take without a scroll bar.
+        tree()->setFrameShape(QFrame::NoFrame);
         tree()->setRootIsDecorated(false);
         tree()->setItemsExpandable(false);
         tree()->setUniformRowHeights(true);

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QWindow>
 
@@ -163,6 +164,9 @@ TEST_F(QtControls, WidgetsShowTheTablesState) {
     EXPECT_TRUE(edit->isReadOnly());
     Send(kEdit, win::EM_SETREADONLY, FALSE);
     EXPECT_FALSE(Find<QLineEdit>()->isReadOnly());
+    // Text the program sets shows from its start, however long.
+    win::SetWindowText(Item(kEdit), std::string(200, 'x').append("end").c_str());
+    EXPECT_EQ(Find<QLineEdit>()->cursorPosition(), 0);
 
     auto* push = Find<QPushButton>();
     win::EnableWindow(Item(kPush), FALSE);
@@ -201,6 +205,20 @@ TEST_F(QtControls, WidgetsShowTheTablesState) {
 
     win::SetFocus(Item(kEdit));
     EXPECT_TRUE(Find<QLineEdit>()->hasFocus());
+}
+
+TEST_F(QtControls, AColumnAsWideAsTheListViewNeedsNoScrollBar) {
+    char title[] = "wide";
+    win::LVCOLUMN column{};
+    column.mask = win::LVCF_TEXT | win::LVCF_WIDTH;
+    column.cx = 200;  // the control's width: its whole rectangle is its client area
+    column.pszText = title;
+    Send(kView, win::LVM_INSERTCOLUMN, 0, reinterpret_cast<LPARAM>(&column));
+    AddRow(Item(kView), "row");
+    auto* tree = Find<QTreeWidget>();
+    tree->ensurePolished();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tree->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(QtControls, APersonsInputReachesTheTableAsMessages) {
