@@ -61,11 +61,11 @@ constexpr int kUseIds[kFieldCount] = {kIdUseTitle, kIdUseArtist, kIdUseAlbum, kI
                                       kIdUseComment};
 
 const win::DialogControl kControls[] = {
-    {kIdOpen, "Button", "打开", kTool, 4, 2, 40, 30},
-    {kIdClose, "Button", "关闭", kTool, 45, 2, 40, 30},
-    {kIdCloseAll, "Button", "关闭全部", kTool, 86, 2, 40, 30},
-    {kIdAddSinger, "Button", "添加此歌手", kTool, 127, 2, 40, 30},
-    {kIdExit, "Button", "返回", kTool, 168, 2, 40, 30},
+    {kIdOpen, "Button", "打开", kTool, 4, 1, 44, 33},
+    {kIdClose, "Button", "关闭", kTool, 49, 1, 44, 33},
+    {kIdCloseAll, "Button", "关闭全部", kTool, 94, 1, 44, 33},
+    {kIdAddSinger, "Button", "添加此歌手", kTool, 139, 1, 44, 33},
+    {kIdExit, "Button", "返回", kTool, 184, 1, 44, 33},
     {kIdOperationMenu, "Button", "Operation", kButton, 420, 4, 46, 12},
 
     {kIdFileList, win::WC_LISTVIEW, "",

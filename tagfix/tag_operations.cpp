@@ -195,9 +195,9 @@ std::optional<std::string> RenameByPattern(const std::string& path, std::string_
         return std::nullopt;
     }
     if (GetTagField(*record, kTagTitle).empty()) return path;
-    const std::string folder = FolderOf(path);
+    // The new name goes where the old one is, as the old path spells that folder.
     const std::string target =
-        (folder == "/" ? "" : folder) + "/" + NameFromPattern(pattern, *record);
+        path.substr(0, path.rfind('/') + 1) + NameFromPattern(pattern, *record);
     if (target == path) return path;
     std::string why;
     if (!RenameNoReplace(path, target, why)) {
