@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/win/ascii_case.h"
 #include "platform/win/codepage.h"
 #include "platform/win/diagnostics.h"
 #include "platform/win/files.h"
@@ -38,10 +39,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 enum class LineKind { Blank, Comment, Section, Key };
@@ -71,9 +68,7 @@ ParsedLine Classify(std::string_view text) {
 
 // Names as they are matched: ASCII letters folded.
 std::string FoldKey(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = AsciiLower(c);
-    return folded;
+    return AsciiFolded(name);
 }
 
 // Older files spell section names in the legacy code page.

@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/win/ascii_case.h"
 #include "platform/win/diagnostics.h"
 #include "platform/win/files.h"
 #include "platform/win/folder_lock.h"
@@ -29,24 +30,6 @@ constexpr size_t kMaxFileBytes = 16u << 20;
 constexpr std::array<std::string_view, 3> kRootNames = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER",
                                                         "HKEY_LOCAL_MACHINE"};
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Fold(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = AsciiLower(c);
-    return folded;
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    }
-    return true;
-}
-
 struct Value {
     std::string name;
     DWORD type = REG_SZ;
@@ -60,11 +43,11 @@ struct Key {
     std::vector<Value> values;                             // in the order first set
 
     Key* Child(std::string_view childName) const {
-        auto it = children.find(Fold(childName));
+        auto it = children.find(AsciiFolded(childName));
         return it == children.end() ? nullptr : it->second.get();
     }
     Key& MakeChild(std::string_view childName, bool* made = nullptr) {
-        auto& slot = children[Fold(childName)];
+        auto& slot = children[AsciiFolded(childName)];
         if (made) *made = !slot;
         if (!slot) {
             slot = std::make_unique<Key>();
@@ -74,7 +57,7 @@ struct Key {
     }
     Value* FindValue(std::string_view valueName) {
         for (Value& v : values) {
-            if (EqualFolded(v.name, valueName)) return &v;
+            if (AsciiEqualFolded(v.name, valueName)) return &v;
         }
         return nullptr;
     }
@@ -115,7 +98,7 @@ struct Document {
         if (path.names.empty()) return false;
         KeyPath parentPath{path.root, {path.names.begin(), path.names.end() - 1}};
         Key* parent = Find(parentPath);
-        return parent && parent->children.erase(Fold(path.names.back())) > 0;
+        return parent && parent->children.erase(AsciiFolded(path.names.back())) > 0;
     }
 };
 
@@ -224,7 +207,7 @@ bool AppendNames(std::vector<std::string>& names, std::string_view path) {
 
 std::optional<size_t> RootOf(std::string_view name) {
     for (size_t r = 0; r < kRootNames.size(); ++r) {
-        if (EqualFolded(kRootNames[r], name)) return r;
+        if (AsciiEqualFolded(kRootNames[r], name)) return r;
     }
     return std::nullopt;
 }
@@ -475,6 +458,17 @@ LONG WithKey(HKEY key, const char* subKey, LONG missing, const std::function<LON
     });
 }
 
+// Runs fn on the existing key of the handle and writes what it changed.
+LONG EditKey(HKEY key, const std::function<LONG(Key&)>& fn) {
+    auto resolved = Resolve(key, {});
+    if (auto* error = std::get_if<LONG>(&resolved)) return *error;
+    const KeyPath& path = std::get<KeyPath>(resolved);
+    return Rewrite([&](Document& doc) {
+        Key* found = doc.Find(path);
+        return found ? fn(*found) : ERROR_KEY_DELETED;
+    });
+}
+
 // The key's own handle whose key was deleted answers ERROR_KEY_DELETED.
 LONG MissingStatus(const char* subKey) {
     return View(subKey).empty() ? ERROR_KEY_DELETED : ERROR_FILE_NOT_FOUND;
@@ -579,13 +573,8 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD type, const BYTE* data
     } else {
         return ERROR_INVALID_PARAMETER;
     }
-    auto resolved = Resolve(key, {});
-    if (auto* error = std::get_if<LONG>(&resolved)) return *error;
-    const KeyPath& path = std::get<KeyPath>(resolved);
-    return Rewrite([&](Document& doc) {
-        Key* found = doc.Find(path);
-        if (!found) return ERROR_KEY_DELETED;
-        found->SetValue(std::move(value));
+    return EditKey(key, [&](Key& found) {
+        found.SetValue(std::move(value));
         return ERROR_SUCCESS;
     });
 }
@@ -633,15 +622,10 @@ LONG RegDeleteTree(HKEY key, const char* subKey) {
 }
 
 LONG RegDeleteValue(HKEY key, const char* valueName) {
-    auto resolved = Resolve(key, {});
-    if (auto* error = std::get_if<LONG>(&resolved)) return *error;
-    const KeyPath& path = std::get<KeyPath>(resolved);
-    return Rewrite([&](Document& doc) {
-        Key* found = doc.Find(path);
-        if (!found) return ERROR_KEY_DELETED;
-        Value* value = found->FindValue(View(valueName));
+    return EditKey(key, [&](Key& found) {
+        Value* value = found.FindValue(View(valueName));
         if (!value) return ERROR_FILE_NOT_FOUND;
-        found->values.erase(found->values.begin() + (value - found->values.data()));
+        found.values.erase(found.values.begin() + (value - found.values.data()));
         return ERROR_SUCCESS;
     });
 }
