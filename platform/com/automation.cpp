@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/win/ascii_case.h"
+
 namespace com {
 
 namespace {
@@ -180,6 +182,23 @@ HRESULT VariantCopy(VARIANT* to, const VARIANT* from) {
     VariantClear(to);
     *to = copy;
     return S_OK;
+}
+
+HRESULT DispatchIdsOfNames(std::span<const DispatchName> table, OLECHAR** names, UINT count,
+                           DISPID* ids) {
+    if ((count > 0 && !names) || !ids) return E_POINTER;
+    HRESULT hr = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+        ids[i] = DISPID_UNKNOWN;
+        if (i == 0) {
+            std::string name = Utf8FromUtf16(names[0]);
+            for (const DispatchName& member : table) {
+                if (win::AsciiEqualFolded(name, member.name)) ids[0] = member.id;
+            }
+        }
+        if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+    }
+    return hr;
 }
 
 Bstr& Bstr::operator=(Bstr&& other) noexcept {

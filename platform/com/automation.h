@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,17 @@ void VariantInit(VARIANT* value);
 HRESULT VariantClear(VARIANT* value);
 // Clears to and copies from, the copy owning its own BSTR and reference.
 HRESULT VariantCopy(VARIANT* to, const VARIANT* from);
+
+// A member of a dual interface as late binding names it.
+struct DispatchName {
+    const char* name;
+    DISPID id;
+};
+// GetIDsOfNames over a table: names[0] is a member, matched without regard to ASCII case;
+// further names (named arguments) are not known. DISP_E_UNKNOWNNAME when one is not
+// found, whose id is then DISPID_UNKNOWN.
+HRESULT DispatchIdsOfNames(std::span<const DispatchName> table, OLECHAR** names, UINT count,
+                           DISPID* ids);
 
 // A BSTR owned for the length of a scope.
 class Bstr {

@@ -1,54 +1,42 @@
 #include "platform/com/server.h"
 
-#include <memory>
-
 #include "platform/com/guid.h"
+#include "platform/com/object.h"
 
 namespace com {
 
 namespace {
 
-struct ClassFactory {
-    IClassFactory iface;  // first, so the interface pointer is the object's
-    std::atomic<ULONG> refs{1};
-    CreateObjectProc create;
-    ServerCounts* counts;
+class ClassFactory : public Object {
+  public:
+    ClassFactory(CreateObjectProc create, ServerCounts& counts)
+        : Object(&counts), face_(this, &kTable), create_(create), counts_(counts) {}
 
-    static ClassFactory* Of(IClassFactory* self) { return reinterpret_cast<ClassFactory*>(self); }
+  private:
+    using Slots = UnknownSlots<ClassFactory, IClassFactory>;
+    using Self = Face<IClassFactory, ClassFactory>;
 
-    static HRESULT VELO_STDCALL QueryInterface(IClassFactory* self, const IID* iid, void** object) {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (!iid) return E_INVALIDARG;
-        if (*iid != IID_IUnknown && *iid != IID_IClassFactory) return E_NOINTERFACE;
-        AddRef(self);
-        *object = self;
-        return S_OK;
+    void* Find(const IID& iid) override {
+        return iid == IID_IUnknown || iid == IID_IClassFactory ? face_.get() : nullptr;
     }
-    static ULONG VELO_STDCALL AddRef(IClassFactory* self) { return ++Of(self)->refs; }
-    static ULONG VELO_STDCALL Release(IClassFactory* self) {
-        ClassFactory* factory = Of(self);
-        ULONG left = --factory->refs;
-        if (left == 0) {
-            factory->counts->ObjectGone();
-            std::unique_ptr<ClassFactory> gone(factory);
-        }
-        return left;
-    }
+
     static HRESULT VELO_STDCALL CreateInstance(IClassFactory* self, IUnknown* outer, const IID* iid,
                                                void** object) {
         if (!object) return E_POINTER;
         *object = nullptr;
         if (outer) return CLASS_E_NOAGGREGATION;
-        return Of(self)->create(iid, object);
+        return Self::Of(self)->create_(iid, object);
     }
     static HRESULT VELO_STDCALL LockServer(IClassFactory* self, BOOL lock) {
-        Of(self)->counts->Lock(lock != FALSE);
+        Self::Of(self)->counts_.Lock(lock != FALSE);
         return S_OK;
     }
 
-    static constexpr IClassFactoryVtbl kVtbl = {QueryInterface, AddRef, Release, CreateInstance,
-                                                LockServer};
+    static constexpr IClassFactoryVtbl kTable = {Slots::QueryInterface, Slots::AddRef,
+                                                 Slots::Release, CreateInstance, LockServer};
+    Self face_;
+    CreateObjectProc create_;
+    ServerCounts& counts_;
 };
 
 }  // namespace
@@ -59,15 +47,7 @@ HRESULT GetClassObject(const CLSID& served, CreateObjectProc create, ServerCount
     *object = nullptr;
     if (!clsid || !iid) return E_INVALIDARG;
     if (*clsid != served) return CLASS_E_CLASSNOTAVAILABLE;
-    auto factory = std::make_unique<ClassFactory>();
-    factory->iface.lpVtbl = &ClassFactory::kVtbl;
-    factory->create = create;
-    factory->counts = &counts;
-    counts.ObjectMade();
-    IClassFactory* iface = &factory.release()->iface;
-    HRESULT hr = ClassFactory::QueryInterface(iface, iid, object);
-    ClassFactory::Release(iface);
-    return hr;
+    return MakeObject<ClassFactory>(iid, object, create, counts);
 }
 
 std::string ClassKeyPath(const CLSID& clsid) {

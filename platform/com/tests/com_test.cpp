@@ -86,6 +86,22 @@ TEST(Variant, CopyOwnsItsOwnTextAndClearLeavesItEmpty) {
     com::VariantClear(&b);
 }
 
+TEST(Dispatch, NamesFindTheirMembersWithoutRegardToCase) {
+    static constexpr com::DispatchName kMembers[] = {{"foregroundColor", 1}, {"preset", 2}};
+    std::u16string known = u"FOREGROUNDcolor", unknown = u"background", argument = u"value";
+    DISPID ids[2] = {0, 0};
+    OLECHAR* one[] = {known.data()};
+    EXPECT_EQ(com::DispatchIdsOfNames(kMembers, one, 1, ids), S_OK);
+    EXPECT_EQ(ids[0], 1);
+    OLECHAR* withArgument[] = {known.data(), argument.data()};
+    EXPECT_EQ(com::DispatchIdsOfNames(kMembers, withArgument, 2, ids), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], DISPID_UNKNOWN);
+    OLECHAR* missing[] = {unknown.data()};
+    EXPECT_EQ(com::DispatchIdsOfNames(kMembers, missing, 1, ids), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(ids[0], DISPID_UNKNOWN);
+}
+
 // The test server is registered into a settings folder of the test's own.
 class ActivationTest : public ::testing::Test {
   protected:

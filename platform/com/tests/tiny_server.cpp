@@ -1,8 +1,6 @@
 // An in-process server of one class for the tests of object creation and registration.
-#include <atomic>
-#include <memory>
-
 #include "platform/com/guid.h"
+#include "platform/com/object.h"
 #include "platform/com/server.h"
 #include "platform/com/tests/tiny_server.h"
 #include "platform/win/module.h"
@@ -11,50 +9,35 @@ namespace {
 
 com::ServerCounts counts;
 
-struct TinyCounter {
-    ITinyCounter iface;
-    std::atomic<ULONG> refs{1};
-    LONG total = 0;
+class TinyCounter : public com::Object {
+  public:
+    TinyCounter() : Object(&counts), face_(this, &kTable) {}
 
-    static TinyCounter* Of(ITinyCounter* self) { return reinterpret_cast<TinyCounter*>(self); }
+  private:
+    using Slots = com::UnknownSlots<TinyCounter, ITinyCounter>;
+    using Self = com::Face<ITinyCounter, TinyCounter>;
 
-    static HRESULT VELO_STDCALL QueryInterface(ITinyCounter* self, const IID* iid, void** object) {
-        if (!object) return E_POINTER;
-        *object = nullptr;
-        if (*iid != IID_IUnknown && *iid != IID_ITinyCounter) return E_NOINTERFACE;
-        AddRef(self);
-        *object = self;
-        return S_OK;
-    }
-    static ULONG VELO_STDCALL AddRef(ITinyCounter* self) { return ++Of(self)->refs; }
-    static ULONG VELO_STDCALL Release(ITinyCounter* self) {
-        ULONG left = --Of(self)->refs;
-        if (left == 0) {
-            std::unique_ptr<TinyCounter> gone(Of(self));
-            counts.ObjectGone();
-        }
-        return left;
+    void* Find(const IID& iid) override {
+        return iid == IID_IUnknown || iid == IID_ITinyCounter ? face_.get() : nullptr;
     }
     static HRESULT VELO_STDCALL Add(ITinyCounter* self, LONG amount) {
-        Of(self)->total += amount;
+        Self::Of(self)->total_ += amount;
         return S_OK;
     }
     static HRESULT VELO_STDCALL Total(ITinyCounter* self, LONG* total) {
         if (!total) return E_POINTER;
-        *total = Of(self)->total;
+        *total = Self::Of(self)->total_;
         return S_OK;
     }
-    static constexpr ITinyCounterVtbl kVtbl = {QueryInterface, AddRef, Release, Add, Total};
+
+    static constexpr ITinyCounterVtbl kTable = {Slots::QueryInterface, Slots::AddRef,
+                                                Slots::Release, Add, Total};
+    Self face_;
+    LONG total_ = 0;
 };
 
 HRESULT Create(const IID* iid, void** object) {
-    auto counter = std::make_unique<TinyCounter>();
-    counter->iface.lpVtbl = &TinyCounter::kVtbl;
-    counts.ObjectMade();
-    ITinyCounter* iface = &counter.release()->iface;
-    HRESULT hr = TinyCounter::QueryInterface(iface, iid, object);
-    TinyCounter::Release(iface);
-    return hr;
+    return com::MakeObject<TinyCounter>(iid, object);
 }
 
 }  // namespace
