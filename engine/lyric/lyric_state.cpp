@@ -4,17 +4,27 @@
 
 namespace lyric {
 
-LyricState& Writable() {
+namespace {
+LyricState& Storage() {
     static LyricState state;
+    return state;
+}
+}  // namespace
+
+LyricState& Writable() {
+    LyricState& state = Storage();
+    ++state.version;
     return state;
 }
 
 const LyricState& State() {
-    return Writable();
+    return Storage();
 }
 
 void ResetState() {
-    Writable() = LyricState{};
+    const unsigned version = Storage().version;
+    Storage() = LyricState{};
+    Storage().version = version + 1;
 }
 
 void Forget() {

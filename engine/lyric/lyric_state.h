@@ -11,6 +11,9 @@ struct LyricState {
     // The lyric file's own bytes and path, for writing the offset back in its encoding.
     std::string lyricText;
     std::string lyricPath;
+    // Counts the times the state was handed out for writing, so that a view can tell
+    // that the lyric it drew is still the lyric there is.
+    unsigned version = 0;
 };
 
 namespace lyric {

@@ -21,12 +21,14 @@ HWND CLyricView::Create(HWND parent, int x, int y, int width, int height) {
         0, kLyricViewClass, "", win::WS_CHILD | win::WS_VISIBLE, x, y, width, height, parent,
         reinterpret_cast<HMENU>(static_cast<intptr_t>(kIdLyricView)), nullptr, nullptr);
     if (hwnd_) win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    shownOnce_ = false;
     return hwnd_;
 }
 
 void CLyricView::Detach() {
     if (hwnd_) win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, 0);
     hwnd_ = nullptr;
+    shownOnce_ = false;
 }
 
 LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -56,8 +58,14 @@ LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
 }
 
 void CLyricView::SetLyric(const std::string& text, int line) {
+    // Every position report lands here, ten times a second: between two line changes
+    // the picture would come out the same.
+    RenderInputs inputs = CurrentRenderInputs(line);
+    if (hwnd_ && shownOnce_ && text == text_ && line == line_ && inputs == shown_) return;
     text_ = text;
     line_ = line;
+    shown_ = std::move(inputs);
+    shownOnce_ = hwnd_ != nullptr;
     if (!hwnd_) return;
     win::SetWindowText(hwnd_, text_.c_str());
     win::InvalidateRect(hwnd_, nullptr, TRUE);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/ui/render.h"
 #include "platform/win/types.h"
 
 class CLyricView {
@@ -17,8 +18,9 @@ class CLyricView {
     // Lets go of the window, which no longer reaches this object.
     void Detach();
 
-    // Stores both and repaints at once; the view draws while its background is erased,
-    // wherever a presentation gives it a surface.
+    // Stores both and repaints at once, unless nothing it shows changed since it last
+    // did; the view draws while its background is erased, wherever a presentation
+    // gives it a surface.
     void SetLyric(const std::string& text, int line);
     const std::string& text() const { return text_; }
     int line() const { return line_; }
@@ -29,4 +31,6 @@ class CLyricView {
     HWND hwnd_ = nullptr;
     std::string text_;
     int line_ = -1;
+    RenderInputs shown_;
+    bool shownOnce_ = false;  // in this window
 };

@@ -8,6 +8,7 @@
 #include "engine/base/product.h"
 #include "engine/base/text_field.h"
 #include "engine/finder/finder_state.h"
+#include "engine/lyric/lyric_state.h"
 #include "engine/settings/settings_state.h"
 
 namespace {
@@ -120,6 +121,12 @@ RenderingScope::RenderingScope() : first_(!tRendering) {
 
 RenderingScope::~RenderingScope() {
     if (first_) tRendering = false;
+}
+
+RenderInputs CurrentRenderInputs(int line) {
+    const FinderState& song = finder::State();
+    return {line,           lyric::State().version,     song.songArtist,
+            song.songTitle, settings::State().fontFace, song.statusText};
 }
 
 void SetRenderResourceFolder(std::string folder) {

@@ -12,6 +12,16 @@
 // while a drawing runs on this thread.
 int RenderLyric(int line, HWND window, const RECT& area, HDC dc, const LrcDocument& doc);
 
+// Everything RenderLyric draws from besides its area, whose change invalidates anyway:
+// equal inputs draw the same picture.
+struct RenderInputs {
+    int line = -1;
+    unsigned lyricVersion = 0;
+    std::string artist, title, face, status;
+    bool operator==(const RenderInputs&) const = default;
+};
+RenderInputs CurrentRenderInputs(int line);
+
 // Draws the bitmap's part at (srcX, srcY) at (x, y). Masked, the colour of the bitmap's
 // top-left pixel is transparent and the rest is drawn one pixel narrower and lower.
 BOOL DrawTransparent(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int srcX,

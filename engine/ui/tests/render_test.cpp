@@ -285,4 +285,48 @@ TEST(LyricViewDrawing, SetLyricRepaintsTheViewsSurfaceAtOnce) {
     lyric::ResetState();
 }
 
+TEST(LyricViewDrawing, AReportThatChangesNothingShownLeavesThePictureAsItIs) {
+    SetRenderResourceFolder(VELO_BIN_DIR);
+    lyric::ResetState();
+    const std::string lrc = "[00:01.00]一\n[00:02.00]二\n";
+    ASSERT_EQ(lyric::ParseIntoCurrent(lrc.data(), static_cast<int>(lrc.size())), 2);
+    HWND dialog = win::CreateWindowEx(0, "Static", "", win::WS_VISIBLE, 0, 0, 400, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+    CLyricView view;
+    ASSERT_NE(view.Create(dialog, 0, 0, 400, 97), nullptr);
+    ASSERT_TRUE(win::AttachWindowSurface(view.hwnd()));
+    const win::UniqueBrush blue(win::CreateSolidBrush(win::RGB(0, 0, 255)));
+    // A blue mark in a corner that the lyric never draws on: gone once the view repaints.
+    auto mark = [&] {
+        HDC dc = win::GetDC(view.hwnd());
+        const RECT corner{0, 0, 3, 3};
+        win::FillRect(dc, &corner, blue.get());
+        win::ReleaseDC(view.hwnd(), dc);
+    };
+    auto repainted = [&] {
+        return win::WindowSurfaceImage(view.hwnd()).pixel(1, 1) != qRgb(0, 0, 255);
+    };
+
+    view.SetLyric("二", 1);
+    mark();
+    view.SetLyric("二", 1);
+    EXPECT_FALSE(repainted()) << "the same line again";
+    finder::Writable().songTitle = "another title";
+    view.SetLyric("二", 1);
+    EXPECT_TRUE(repainted()) << "the side text changed";
+    mark();
+    ASSERT_EQ(lyric::ParseIntoCurrent(lrc.data(), static_cast<int>(lrc.size())), 2);
+    view.SetLyric("二", 1);
+    EXPECT_TRUE(repainted()) << "the lyric was loaded again";
+    mark();
+    view.SetLyric("二", 0);
+    EXPECT_TRUE(repainted()) << "another line";
+
+    win::DetachWindowSurface(view.hwnd());
+    view.Detach();
+    win::DestroyWindow(dialog);
+    finder::Writable() = FinderState{};
+    lyric::ResetState();
+}
+
 }  // namespace
