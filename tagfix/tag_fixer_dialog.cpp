@@ -321,6 +321,8 @@ LRESULT TagFixerDialog::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case win::WM_NOTIFY: {
             const auto* header = reinterpret_cast<const win::NMHDR*>(lParam);
             if (header && header->idFrom == kIdFileList && header->code == win::NM_DBLCLK) {
+                // The click before it may have chosen the item, and its news still waits.
+                if (selectionPosted_) OnSelectionChanged();
                 PlayFile();
             }
             return 0;

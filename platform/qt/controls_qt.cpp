@@ -292,6 +292,12 @@ class ListViewView : public ControlView {
         tree()->header()->setSectionsClickable(false);
         tree()->header()->setStretchLastSection(false);
         connect(tree(), &QTreeWidget::itemSelectionChanged, this, [this] { TellSelection(); });
+        // A double click tells the parent as a report view does, after the selection.
+        connect(tree(), &QTreeWidget::itemDoubleClicked, this, [this] {
+            NMHDR header{Handle(), static_cast<UINT_PTR>(GetDlgCtrlID(Handle())), NM_DBLCLK};
+            SendMessage(GetParent(Handle()), WM_NOTIFY, header.idFrom,
+                        reinterpret_cast<LPARAM>(&header));
+        });
     }
 
   protected:

@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/qt/window_backend_qt.h"
 #include "platform/win/list_view.h"
 #include "platform/win/message_box.h"
 #include "platform/win/message_queue.h"
@@ -247,6 +255,40 @@ TEST_F(TagFixerDialogTest, AFileThatIsNoMp3IsRefusedAndLeftAlone) {
 TEST_F(TagFixerDialogTest, TheWholeDialogDragsAsItsCaption) {
     Open();
     EXPECT_EQ(win::SendMessage(dialog_, win::WM_NCHITTEST, 0, 0), win::HTCAPTION);
+}
+
+TEST_F(TagFixerDialogTest, DoubleClickOnScreenOpensTheSongWithTheDesktopsProgram) {
+    // A stand-in for the desktop's opener writes down what it was asked to open.
+    const std::string opened = dir_.File("opened");
+    dir_.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + ".part' && mv '" +
+                                   opened + ".part' '" + opened + "'\n");
+    std::filesystem::permissions(dir_.File("bin/xdg-open"), std::filesystem::perms::owner_all);
+    const std::string path = getenv("PATH");
+    setenv("PATH", (dir_.File("bin") + ":" + path).c_str(), 1);
+    const std::string song = dir_.Write("it's a song.mp3", SongBytes({{"T"}}));
+    Open();
+    Add(song);
+    ASSERT_TRUE(win::PresentWithQt(dialog_));
+    win::ShowWindow(dialog_, win::SW_SHOW);
+
+    QTreeWidget* tree = nullptr;
+    MSG msg;
+    for (int i = 0; i < 500 && !(tree && tree->topLevelItemCount() == 1); ++i) {
+        win::PeekMessage(&msg, nullptr, 0, 0, win::PM_NOREMOVE);
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!tree) tree = top->findChild<QTreeWidget*>();
+        }
+    }
+    ASSERT_TRUE(tree && tree->topLevelItemCount() == 1);
+    tree->topLevelItem(0)->setSelected(true);
+    emit tree->itemDoubleClicked(tree->topLevelItem(0), 0);
+    for (int i = 0; i < 500 && !std::filesystem::exists(opened); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(ReadFile(opened), song);
+    EXPECT_EQ(Text(kIdTitle), "T");
+    win::EndQtPresentation(dialog_);
 }
 
 }  // namespace
