@@ -15,6 +15,7 @@
 #include "platform/win/ascii_case.h"
 #include "platform/win/codepage.h"
 #include "platform/win/diagnostics.h"
+#include "platform/win/file_stamp.h"
 #include "platform/win/files.h"
 #include "platform/win/folder_lock.h"
 
@@ -248,20 +249,6 @@ struct Document {
     }
 };
 
-// What tells one state of a file from another without reading it: a rewrite by rename
-// gives it a new inode, an edit in place a new size or new times. Times move by the
-// kernel's tick, so only a same-size edit in place within one tick of the last goes unseen.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long modifiedNs = 0;
-    long long changedNs = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
 struct Snapshot {
     std::string bytes;
     FileStamp stamp;
@@ -274,24 +261,8 @@ namespace {
 using profile_detail::Block;
 using profile_detail::Change;
 using profile_detail::Document;
-using profile_detail::FileStamp;
 using profile_detail::Line;
 using profile_detail::Snapshot;
-
-long long Nanoseconds(const timespec& t) {
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-}
-
-// None when the file's state can't be learned.
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return FileStamp{};
-        return std::nullopt;
-    }
-    return FileStamp{
-        true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
-}
 
 enum class LoadResult { Loaded, Missing, Failed };
 

@@ -14,6 +14,7 @@
 
 #include "platform/win/ascii_case.h"
 #include "platform/win/diagnostics.h"
+#include "platform/win/file_stamp.h"
 #include "platform/win/files.h"
 #include "platform/win/folder_lock.h"
 #include "platform/win/profile.h"
@@ -41,6 +42,7 @@ struct Key {
     std::string name;
     std::map<std::string, std::unique_ptr<Key>> children;  // by folded name, so enumerated sorted
     std::vector<Value> values;                             // in the order first set
+    std::unordered_map<std::string, size_t> valueIndex;    // folded name: its place in values
 
     Key* Child(std::string_view childName) const {
         auto it = children.find(AsciiFolded(childName));
@@ -56,18 +58,32 @@ struct Key {
         return *slot;
     }
     Value* FindValue(std::string_view valueName) {
-        for (Value& v : values) {
-            if (AsciiEqualFolded(v.name, valueName)) return &v;
-        }
-        return nullptr;
+        auto it = valueIndex.find(AsciiFolded(valueName));
+        return it == valueIndex.end() ? nullptr : &values[it->second];
     }
     void SetValue(Value value) {
-        if (Value* old = FindValue(value.name)) {
-            value.name = std::move(old->name);  // the first spelling stays
-            *old = std::move(value);
-        } else {
+        auto [it, added] = valueIndex.try_emplace(AsciiFolded(value.name), values.size());
+        if (added) {
             values.push_back(std::move(value));
+            return;
         }
+        Value& old = values[it->second];
+        value.name = std::move(old.name);  // the first spelling stays
+        old = std::move(value);
+    }
+    bool RemoveValue(std::string_view valueName) {
+        auto it = valueIndex.find(AsciiFolded(valueName));
+        if (it == valueIndex.end()) return false;
+        values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
+        valueIndex.clear();
+        for (size_t i = 0; i < values.size(); ++i)
+            valueIndex.emplace(AsciiFolded(values[i].name), i);
+        return true;
+    }
+    void Clear() {
+        children.clear();
+        values.clear();
+        valueIndex.clear();
     }
 };
 
@@ -360,11 +376,45 @@ Loaded Load(const std::string& path) {
     return loaded;
 }
 
+// The store as last read or written by this process, with the stamp of the file it was
+// read from: a read costs a stat while no other process has changed the file.
+struct Cache {
+    std::string path;
+    std::optional<FileStamp> stamp;  // none: nothing held
+    Document doc;
+    std::string bytes;
+};
+
+Cache& Cached() {
+    static Cache cache;
+    return cache;
+}
+
+// Brings the cache up to the file as it is now; the caller holds StoreMutex.
+LONG Refresh(const std::string& path) {
+    Cache& cache = Cached();
+    std::optional<FileStamp> stamp = StampOf(path);
+    if (!stamp) return ERROR_CANTWRITE;
+    if (cache.stamp && cache.path == path && *cache.stamp == *stamp) return ERROR_SUCCESS;
+    cache.stamp.reset();
+    Loaded loaded = Load(path);
+    if (loaded.status != ERROR_SUCCESS) return loaded.status;
+    cache.path = path;
+    cache.doc = std::move(loaded.doc);
+    cache.bytes = std::move(loaded.bytes);
+    cache.stamp = stamp;
+    return ERROR_SUCCESS;
+}
+
 LONG Read(const std::function<LONG(Document&)>& read) {
     std::lock_guard lock(StoreMutex());
-    Loaded loaded = Load(RegistryFilePath());
-    if (loaded.status != ERROR_SUCCESS) return loaded.status;
-    return read(loaded.doc);
+    std::string path = RegistryFilePath();
+    if (path.empty()) {
+        Document none;
+        return read(none);
+    }
+    if (LONG status = Refresh(path); status != ERROR_SUCCESS) return status;
+    return read(Cached().doc);
 }
 
 // Reads the store, lets edit change it and writes it back in one replace, all under
@@ -382,19 +432,28 @@ LONG Rewrite(const std::function<LONG(Document&)>& edit) {
         WriteDiagnosticLine(" " + path + " Error,settings folder locked by another process");
         return ERROR_CANTWRITE;
     }
-    Loaded loaded = Load(path);
-    if (loaded.status == ERROR_REGISTRY_CORRUPT) {
+    LONG status = Refresh(path);
+    if (status == ERROR_REGISTRY_CORRUPT) {
         ReportFileProblem(path.c_str(), "Not a registry file, left as it is");
     }
-    if (loaded.status != ERROR_SUCCESS) return loaded.status;
-    if (LONG status = edit(loaded.doc); status != ERROR_SUCCESS) return status;
-    std::string text = Text(loaded.doc);
-    if (text == loaded.bytes) return ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return status;
+    Cache& cache = Cached();
+    // The edit changes the cached store; unless the file takes it, it is read again.
+    if (status = edit(cache.doc); status != ERROR_SUCCESS) {
+        cache.stamp.reset();
+        return status;
+    }
+    std::string text = Text(cache.doc);
+    if (text == cache.bytes) return ERROR_SUCCESS;
     std::string why;
     if (!ReplaceFile(path, text, why)) {
+        cache.stamp.reset();
         ReportFileProblem(path.c_str(), why);
         return ERROR_CANTWRITE;
     }
+    // Under the folder's lock the file is still the one just written.
+    cache.bytes = std::move(text);
+    cache.stamp = StampOf(path);
     return ERROR_SUCCESS;
 }
 
@@ -615,18 +674,14 @@ LONG RegDeleteTree(HKEY key, const char* subKey) {
         if (!View(subKey).empty()) return doc.Remove(path) ? ERROR_SUCCESS : missing;
         Key* found = doc.Find(path);
         if (!found) return missing;
-        found->children.clear();
-        found->values.clear();
+        found->Clear();
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegDeleteValue(HKEY key, const char* valueName) {
     return EditKey(key, [&](Key& found) {
-        Value* value = found.FindValue(View(valueName));
-        if (!value) return ERROR_FILE_NOT_FOUND;
-        found.values.erase(found.values.begin() + (value - found.values.data()));
-        return ERROR_SUCCESS;
+        return found.RemoveValue(View(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
 

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,51 @@ TEST_F(RegistryTest, AFailedWriteLeavesTheOldFile) {
               ERROR_CANTWRITE);
     EXPECT_EQ(FileText(), before);
     EXPECT_EQ(RegGetString(HKEY_CLASSES_ROOT, "A", ""), "old");
+}
+
+// A writer killed at any moment leaves one whole generation of its edits, never a mix.
+TEST_F(RegistryTest, AWriterKilledMidWriteLeavesAWholeStore) {
+    auto writeGeneration = [](int generation) {
+        RegistryEdit edit;
+        edit.DeleteTree(HKEY_LOCAL_MACHINE, "Gen");
+        for (int v = 0; v < 2000; ++v) {
+            edit.SetDword(HKEY_LOCAL_MACHINE, "Gen", "v" + std::to_string(v),
+                          static_cast<DWORD>(generation));
+        }
+        return edit.Commit();
+    };
+    ASSERT_EQ(writeGeneration(0), ERROR_SUCCESS);
+    DWORD lastGeneration = 0;
+    for (int round = 0; round < 3; ++round) {
+        pid_t writer = fork();
+        ASSERT_GE(writer, 0);
+        if (writer == 0) {
+            for (int generation = 1;; ++generation) writeGeneration(generation);
+        }
+        usleep(30000 + 20000 * round);
+        kill(writer, SIGKILL);
+        waitpid(writer, nullptr, 0);
+
+        HKEY gen = nullptr;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Gen", &gen), ERROR_SUCCESS) << round;
+        std::vector<DWORD> seen;
+        for (DWORD i = 0;; ++i) {
+            char name[16];
+            DWORD nameSize = sizeof name, value = 0, size = sizeof value;
+            LONG status = RegEnumValue(gen, i, name, &nameSize, nullptr,
+                                       reinterpret_cast<BYTE*>(&value), &size);
+            if (status != ERROR_SUCCESS) {
+                EXPECT_EQ(status, ERROR_NO_MORE_ITEMS);
+                break;
+            }
+            seen.push_back(value);
+        }
+        RegCloseKey(gen);
+        ASSERT_EQ(seen.size(), 2000u) << round;
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 2000) << round;
+        lastGeneration = seen.front();
+    }
+    EXPECT_GT(lastGeneration, 0u);  // the writer did get to replace the file
 }
 
 TEST_F(RegistryTest, ReadsNeverCreateTheSettingsFolder) {
