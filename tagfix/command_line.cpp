@@ -122,12 +122,14 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     bool modeGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&](const char* what) -> std::optional<std::string> {
+        // The argument after an option that takes one.
+        auto take = [&](std::string& into, const char* what) {
             if (i + 1 >= args.size()) {
                 error = arg + " needs " + what;
-                return std::nullopt;
+                return false;
             }
-            return args[++i];
+            into = args[++i];
+            return true;
         };
         if (StartsMode(arg)) {
             if (modeGiven) {
@@ -146,27 +148,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             while (i + 1 < args.size() && TakeField(args[i + 1], line.edit)) ++i;
         } else if (arg == "--rename") {
             line.mode = Mode::kRename;
-            std::optional<std::string> pattern = value("a pattern");
-            if (!pattern) return std::nullopt;
-            line.pattern = *pattern;
+            if (!take(line.pattern, "a pattern")) return std::nullopt;
         } else if (arg == "--info") {
             line.mode = Mode::kInfo;
-            std::optional<std::string> info = value("an info file");
-            if (!info) return std::nullopt;
-            line.infoFile = *info;
+            if (!take(line.infoFile, "an info file")) return std::nullopt;
         } else if (arg == "--singers") {
             line.mode = Mode::kSingers;
         } else if (arg == "--snapshot") {
             line.mode = Mode::kSnapshot;
-            std::optional<std::string> picture = value("a PNG file");
-            if (!picture) return std::nullopt;
-            line.snapshot = *picture;
+            if (!take(line.snapshot, "a PNG file")) return std::nullopt;
         } else if (arg == "--record") {
-            std::optional<std::string> k = value("a record number");
-            if (!k) return std::nullopt;
+            std::string k;
+            if (!take(k, "a record number")) return std::nullopt;
             char* end = nullptr;
-            const long number = strtol(k->c_str(), &end, 10);
-            if (end == k->c_str() || *end || number < 1 || number > kMaxStackedRecords) {
+            const long number = strtol(k.c_str(), &end, 10);
+            if (end == k.c_str() || *end || number < 1 || number > kMaxStackedRecords) {
                 error = "--record needs a number from 1 to " + std::to_string(kMaxStackedRecords);
                 return std::nullopt;
             }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -184,9 +185,7 @@ class TagFixerDialog {
     WriteOptions Options() const { return {clearReadOnly_}; }
     Report Reporter() const;
 
-    static LRESULT VELO_STDCALL FileListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT VELO_STDCALL SingerTextProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    static LRESULT VELO_STDCALL SingerListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT VELO_STDCALL ControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static TagFixerDialog* Of(HWND control);
 
     TagFixerStart start_;
@@ -204,9 +203,7 @@ class TagFixerDialog {
     // Set while the dialog itself changes controls, so the change is no person's input.
     bool changing_ = false;
     bool selectionPosted_ = false;
-    win::WNDPROC fileListProc_ = nullptr;
-    win::WNDPROC singerTextProc_ = nullptr;
-    win::WNDPROC singerListProc_ = nullptr;
+    std::map<int, win::WNDPROC> controlProcs_;  // what the subclassed controls had
     std::vector<win::UniqueBitmap> icons_;
 };
 
@@ -244,13 +241,11 @@ HWND TagFixerDialog::Create(const std::function<void(HWND)>& beforeInit) {
     if (!hwnd_) return nullptr;
     win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     win::CreateDialogControls(hwnd_, kControls);
-    auto subclass = [&](int id, win::WNDPROC proc) {
-        return reinterpret_cast<win::WNDPROC>(win::SetWindowLongPtr(
-            win::GetDlgItem(hwnd_, id), win::GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
-    };
-    fileListProc_ = subclass(kIdFileList, FileListProc);
-    singerTextProc_ = subclass(kIdSingerText, SingerTextProc);
-    singerListProc_ = subclass(kIdSingerList, SingerListProc);
+    for (int id : {kIdFileList, kIdSingerText, kIdSingerList}) {
+        controlProcs_[id] = reinterpret_cast<win::WNDPROC>(
+            win::SetWindowLongPtr(win::GetDlgItem(hwnd_, id), win::GWLP_WNDPROC,
+                                  reinterpret_cast<LONG_PTR>(&ControlProc)));
+    }
     if (beforeInit) beforeInit(hwnd_);
     win::SendMessage(hwnd_, win::WM_INITDIALOG, 0, 0);
     return hwnd_;
@@ -735,34 +730,26 @@ void TagFixerDialog::PaintToolButton(const win::DRAWITEMSTRUCT& item) {
     win::DrawText(dc, caption, -1, &label, win::DT_CENTER | win::DT_BOTTOM | win::DT_SINGLELINE);
 }
 
-// A person's selection arrives one item at a time; the dialog hears of it once.
-LRESULT VELO_STDCALL TagFixerDialog::FileListProc(HWND hwnd, UINT msg, WPARAM wParam,
-                                                  LPARAM lParam) {
+// What a person does to the file list and the singer box reaches the dialog from
+// these controls' procedures; a selection, arriving one item at a time, only once.
+LRESULT VELO_STDCALL TagFixerDialog::ControlProc(HWND hwnd, UINT msg, WPARAM wParam,
+                                                 LPARAM lParam) {
     TagFixerDialog* self = Of(hwnd);
-    if (!self) return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    LRESULT result = win::CallWindowProc(self->fileListProc_, hwnd, msg, wParam, lParam);
-    if (msg == win::LVM_SETITEMSTATE && !self->changing_ && !self->selectionPosted_) {
+    const int id = win::GetDlgCtrlID(hwnd);
+    const auto old = self ? self->controlProcs_.find(id) : std::map<int, win::WNDPROC>::iterator();
+    if (!self || old == self->controlProcs_.end()) {
+        return win::DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+    const LRESULT result = win::CallWindowProc(old->second, hwnd, msg, wParam, lParam);
+    if (self->changing_) return result;
+    if (id == kIdFileList && msg == win::LVM_SETITEMSTATE && !self->selectionPosted_) {
         self->selectionPosted_ = true;
         win::PostMessage(self->hwnd_, kMsgSelectionChanged, 0, 0);
+    } else if (id == kIdSingerText && msg == win::WM_SETTEXT) {
+        self->OnSingerTextEdited();
+    } else if (id == kIdSingerList && msg == win::LB_SETCURSEL) {
+        self->OnSingerPicked();
     }
-    return result;
-}
-
-LRESULT VELO_STDCALL TagFixerDialog::SingerTextProc(HWND hwnd, UINT msg, WPARAM wParam,
-                                                    LPARAM lParam) {
-    TagFixerDialog* self = Of(hwnd);
-    if (!self) return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    LRESULT result = win::CallWindowProc(self->singerTextProc_, hwnd, msg, wParam, lParam);
-    if (msg == win::WM_SETTEXT && !self->changing_) self->OnSingerTextEdited();
-    return result;
-}
-
-LRESULT VELO_STDCALL TagFixerDialog::SingerListProc(HWND hwnd, UINT msg, WPARAM wParam,
-                                                    LPARAM lParam) {
-    TagFixerDialog* self = Of(hwnd);
-    if (!self) return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    LRESULT result = win::CallWindowProc(self->singerListProc_, hwnd, msg, wParam, lParam);
-    if (msg == win::LB_SETCURSEL && !self->changing_) self->OnSingerPicked();
     return result;
 }
 

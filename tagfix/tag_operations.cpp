@@ -140,6 +140,8 @@ bool ApplyBatchEdit(const std::string& path, const BatchEdit& edit, const WriteO
     SetIfGiven(*record, kTagAlbum, edit.album);
     SetIfGiven(*record, kTagYear, edit.year);
     SetIfGiven(*record, kTagComment, edit.comment);
+    // Batch writes always replace record 1, the one every reader uses, whichever
+    // record the dialog last showed and whether or not the title comes from the name.
     WriteOutcome outcome = WriteRecord(path, 1, *record, options, report, kReadOnlyFailed);
     ReportWriteOutcome(outcome, path, "Write New Mp3 Info to File Fail!", report);
     return outcome == WriteOutcome::kWritten;
