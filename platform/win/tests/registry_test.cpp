@@ -309,12 +309,22 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesAWholeStore) {
     ASSERT_EQ(writeGeneration(0), ERROR_SUCCESS);
     DWORD lastGeneration = 0;
     for (int round = 0; round < 3; ++round) {
+        int wrote[2];
+        ASSERT_EQ(pipe(wrote), 0);
         pid_t writer = fork();
         ASSERT_GE(writer, 0);
         if (writer == 0) {
-            for (int generation = 1;; ++generation) writeGeneration(generation);
+            for (int generation = 1;; ++generation) {
+                writeGeneration(generation);
+                if (generation == 1) (void)!write(wrote[1], "x", 1);
+            }
         }
-        usleep(30000 + 20000 * round);
+        // Killed after its first whole write, at a different point of a later one each round.
+        char byte = 0;
+        ASSERT_EQ(read(wrote[0], &byte, 1), 1);
+        close(wrote[0]);
+        close(wrote[1]);
+        usleep(3000 + 7000 * round);
         kill(writer, SIGKILL);
         waitpid(writer, nullptr, 0);
 
@@ -337,7 +347,7 @@ TEST_F(RegistryTest, AWriterKilledMidWriteLeavesAWholeStore) {
         EXPECT_EQ(std::count(seen.begin(), seen.end(), seen.front()), 2000) << round;
         lastGeneration = seen.front();
     }
-    EXPECT_GT(lastGeneration, 0u);  // the writer did get to replace the file
+    EXPECT_GT(lastGeneration, 0u);
 }
 
 TEST_F(RegistryTest, ReadsNeverCreateTheSettingsFolder) {
