@@ -13,3 +13,25 @@ bool ParseIntArgument(const std::string& text, int& out) {
     out = static_cast<int>(v);
     return true;
 }
+
+bool TakeOptionValue(const std::vector<std::string>& args, size_t& i, std::string& out,
+                     std::string& error) {
+    if (i + 1 >= args.size()) {
+        error = args[i] + " needs a value";
+        return false;
+    }
+    out = args[++i];
+    return true;
+}
+
+bool TakeLengthValue(const std::vector<std::string>& args, size_t& i, int& out,
+                     std::string& error) {
+    const std::string& option = args[i];
+    std::string text;
+    if (!TakeOptionValue(args, i, text, error)) return false;
+    if (!ParseIntArgument(text, out) || out <= 0) {
+        error = option + " needs a number, not \"" + text + "\"";
+        return false;
+    }
+    return true;
+}

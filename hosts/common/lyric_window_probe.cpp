@@ -54,6 +54,27 @@ std::string LyricWindowProbe::Snapshot(const std::string& pngPath) const {
     return {};
 }
 
+bool LyricWindowProbe::RunStep(const ScriptStep& step) {
+    Find();
+    switch (step.kind) {
+        case ScriptStep::Position: {
+            const std::string more =
+                step.snapshot.empty() ? std::string() : Snapshot(step.snapshot);
+            PrintBlock(step.value, more);
+            return step.snapshot.empty() || !more.empty();
+        }
+        case ScriptStep::Key:
+            SendKey(step.value);
+            break;
+        case ScriptStep::Command:
+            SendCommand(step.value);
+            break;
+        case ScriptStep::Next:
+            break;
+    }
+    return true;
+}
+
 void LyricWindowProbe::SendKey(int character) const {
     if (window) win::SendMessage(window, win::WM_CHAR, static_cast<WPARAM>(character), 0);
 }

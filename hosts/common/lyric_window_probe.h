@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "hosts/common/script_steps.h"
 #include "platform/win/types.h"
 
 struct LyricWindowProbe {
@@ -25,6 +26,10 @@ struct LyricWindowProbe {
     // Writes the window as shown on screen to a PNG file and returns the block's line
     // "snapshot: PATH"; empty, with the failure on standard error, when it can't.
     std::string Snapshot(const std::string& pngPath) const;
+    // The window's part of a scripted step, once the host has done its own: a
+    // position's block (with its picture) printed, a key or a command sent. False when
+    // the picture could not be written.
+    bool RunStep(const ScriptStep& step);
     void SendKey(int character) const;
     void SendCommand(int id) const;
 };

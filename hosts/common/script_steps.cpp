@@ -12,11 +12,8 @@ StepArgument TakeStepArgument(const std::vector<std::string>& args, size_t& i, b
     if (a != "--at" && a != "--command" && a != "--key" && a != "--snapshot") {
         return StepArgument::NotAStep;
     }
-    if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return StepArgument::Error;
-    }
-    const std::string& v = args[++i];
+    std::string v;
+    if (!TakeOptionValue(args, i, v, error)) return StepArgument::Error;
     if (a == "--snapshot") {
         if (steps.empty() || steps.back().kind != ScriptStep::Position) {
             error = "--snapshot comes right after an --at";

@@ -9,33 +9,20 @@ std::optional<PlayOptions> ParsePlayOptions(const std::vector<std::string>& args
     PlayOptions o;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
         const StepArgument step = TakeStepArgument(args, i, false, o.steps, error);
         if (step == StepArgument::Error) return std::nullopt;
         if (step == StepArgument::Taken) continue;
-        std::string v;
         int n = 0;
         if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--terminal") {
             o.terminal = true;
         } else if (a == "--title") {
-            if (!value(o.title)) return std::nullopt;
+            if (!TakeOptionValue(args, i, o.title, error)) return std::nullopt;
         } else if (a == "--artist") {
-            if (!value(o.artist)) return std::nullopt;
+            if (!TakeOptionValue(args, i, o.artist, error)) return std::nullopt;
         } else if (a == "--length") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseIntArgument(v, n) || n <= 0) {
-                error = a + " needs a number, not \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!TakeLengthValue(args, i, n, error)) return std::nullopt;
             o.lengthMs = n;
         } else if (a.rfind("--", 0) == 0) {
             error = "unknown option " + a;

@@ -13,27 +13,8 @@ int RunScriptedPlayer(EngineBinding& binding, const PlayOptions& options) {
         const SongTags tags = ReportedSongTags(song, options.title, options.artist);
         e->lpVtbl->SongChanged(e, song.c_str(), tags.title.c_str(), tags.artist.c_str());
         for (const PlayStep& step : options.steps) {
-            probe.Find();
-            switch (step.kind) {
-                case PlayStep::Position: {
-                    e->lpVtbl->SetPosition(e, step.value);
-                    std::string more;
-                    if (!step.snapshot.empty()) {
-                        more = probe.Snapshot(step.snapshot);
-                        if (more.empty()) rc = 1;
-                    }
-                    probe.PrintBlock(step.value, more);
-                    break;
-                }
-                case PlayStep::Key:
-                    probe.SendKey(step.value);
-                    break;
-                case PlayStep::Command:
-                    probe.SendCommand(step.value);
-                    break;
-                case PlayStep::Next:  // velo play takes no --next
-                    break;
-            }
+            if (step.kind == PlayStep::Position) e->lpVtbl->SetPosition(e, step.value);
+            if (!probe.RunStep(step)) rc = 1;
         }
     }
     return rc;

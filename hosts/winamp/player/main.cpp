@@ -58,31 +58,14 @@ int RunScripted(WinampWindow& winamp, const WinampOptions& options) {
     LyricWindowProbe probe;
     int rc = 0;
     for (const ScriptStep& step : options.steps) {
-        probe.Find();
-        switch (step.kind) {
-            case ScriptStep::Position: {
-                winamp.SetPosition(step.value);
-                win::SendMessage(winamp.hwnd(), win::WM_TIMER, kWinampTimerId, 0);
-                HandPending();
-                probe.Find();
-                std::string more;
-                if (!step.snapshot.empty()) {
-                    more = probe.Snapshot(step.snapshot);
-                    if (more.empty()) rc = 1;
-                }
-                probe.PrintBlock(step.value, more);
-                break;
-            }
-            case ScriptStep::Next:
-                winamp.Next();
-                break;
-            case ScriptStep::Key:
-                probe.SendKey(step.value);
-                break;
-            case ScriptStep::Command:
-                probe.SendCommand(step.value);
-                break;
+        if (step.kind == ScriptStep::Position) {
+            winamp.SetPosition(step.value);
+            win::SendMessage(winamp.hwnd(), win::WM_TIMER, kWinampTimerId, 0);
+            HandPending();
+        } else if (step.kind == ScriptStep::Next) {
+            winamp.Next();
         }
+        if (!probe.RunStep(step)) rc = 1;
     }
     return rc;
 }

@@ -16,21 +16,12 @@ std::optional<WinampOptions> ParseWinampOptions(const std::vector<std::string>& 
             o.terminal = true;
         } else if (a == "--config") {
             o.config = true;
-        } else if (a == "--plugins" || a == "--length") {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return std::nullopt;
-            }
-            const std::string& v = args[++i];
+        } else if (a == "--plugins") {
+            if (!TakeOptionValue(args, i, o.pluginFolder, error)) return std::nullopt;
+        } else if (a == "--length") {
             int n = 0;
-            if (a == "--plugins") {
-                o.pluginFolder = v;
-            } else if (ParseIntArgument(v, n) && n > 0) {
-                o.lengthMs = n;
-            } else {
-                error = a + " needs a number, not \"" + v + "\"";
-                return std::nullopt;
-            }
+            if (!TakeLengthValue(args, i, n, error)) return std::nullopt;
+            o.lengthMs = n;
         } else if (a.rfind("--", 0) == 0) {
             error = "unknown option " + a;
             return std::nullopt;
