@@ -274,6 +274,25 @@ TEST_F(RegistryTest, AStoreThatDoesNotParseIsRefusedAndLeftAsItIs) {
         EXPECT_EQ(FileText(), bytes) << what;
     }
 
+    // Every cut of a whole store reads as what its complete lines hold, or is refused.
+    const std::string store =
+        "VELO REGISTRY 1\n[HKEY_CLASSES_ROOT\\A]\n@=\"x\\\"y\"\n\"n\"=dword:0000002a\n"
+        "[HKEY_LOCAL_MACHINE\\B\\C]\n\"\\x01\"=\"\\n\"\n";
+    for (size_t n = 1; n < store.size(); ++n) {
+        WriteStore(store.substr(0, n));
+        HKEY key = nullptr;
+        LONG status = RegOpenKeyEx(HKEY_CLASSES_ROOT, "A", &key);
+        if (store[n - 1] != '\n') {
+            EXPECT_EQ(status, ERROR_REGISTRY_CORRUPT) << n;
+        } else {
+            EXPECT_EQ(status, n < 38 ? ERROR_FILE_NOT_FOUND : ERROR_SUCCESS) << n;
+            RegCloseKey(key);
+        }
+    }
+    WriteStore(store);
+    EXPECT_EQ(RegGetString(HKEY_CLASSES_ROOT, "A", ""), "x\"y");
+    EXPECT_EQ(RegGetString(HKEY_LOCAL_MACHINE, "B\\C", "\x01"), "\n");
+
     // A file too large to be a store is refused before it is read.
     WriteStore("VELO REGISTRY 1\n" + std::string(17u << 20, ';') + "\n");
     EXPECT_EQ(RegistryEdit().CreateKey(HKEY_CLASSES_ROOT, "B").Commit(), ERROR_REGISTRY_CORRUPT);
