@@ -346,36 +346,6 @@ std::mutex& StoreMutex() {
     return mutex;
 }
 
-struct Loaded {
-    LONG status = ERROR_SUCCESS;
-    Document doc;
-    std::string bytes;  // the file as read
-};
-
-Loaded Load(const std::string& path) {
-    Loaded loaded;
-    if (path.empty()) return loaded;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) loaded.status = ERROR_CANTWRITE;
-        return loaded;
-    }
-    std::string why;
-    std::optional<std::string> bytes = ReadRegularFile(path, kMaxFileBytes, why);
-    if (!bytes) {
-        loaded.status = ERROR_REGISTRY_CORRUPT;
-        return loaded;
-    }
-    std::optional<Document> doc = Parse(*bytes);
-    if (!doc) {
-        loaded.status = ERROR_REGISTRY_CORRUPT;
-        return loaded;
-    }
-    loaded.doc = std::move(*doc);
-    loaded.bytes = std::move(*bytes);
-    return loaded;
-}
-
 // The store as last read or written by this process, with the stamp of the file it was
 // read from: a read costs a stat while no other process has changed the file.
 struct Cache {
@@ -394,14 +364,22 @@ Cache& Cached() {
 LONG Refresh(const std::string& path) {
     Cache& cache = Cached();
     std::optional<FileStamp> stamp = StampOf(path);
-    if (!stamp) return ERROR_CANTWRITE;
+    if (!stamp) return ERROR_REGISTRY_IO_FAILED;
     if (cache.stamp && cache.path == path && *cache.stamp == *stamp) return ERROR_SUCCESS;
     cache.stamp.reset();
-    Loaded loaded = Load(path);
-    if (loaded.status != ERROR_SUCCESS) return loaded.status;
+    Document doc;
+    std::string bytes;
+    if (stamp->exists) {
+        std::string why;
+        std::optional<std::string> read = ReadRegularFile(path, kMaxFileBytes, why);
+        std::optional<Document> parsed = read ? Parse(*read) : std::nullopt;
+        if (!parsed) return ERROR_REGISTRY_CORRUPT;
+        doc = std::move(*parsed);
+        bytes = std::move(*read);
+    }
     cache.path = path;
-    cache.doc = std::move(loaded.doc);
-    cache.bytes = std::move(loaded.bytes);
+    cache.doc = std::move(doc);
+    cache.bytes = std::move(bytes);
     cache.stamp = stamp;
     return ERROR_SUCCESS;
 }
