@@ -1,7 +1,5 @@
 #include "platform/win/registry.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
