@@ -243,6 +243,23 @@ TEST_F(FollowOverBus, FollowsPlayersThatComeAndGoAndEndsWithTheBus) {
     EXPECT_EQ(velo->Wait(5000ms), 0) << Log();
 }
 
+TEST_F(FollowOverBus, OnADesktopTheLyricWindowShowsInsteadOfTheTerminal) {
+    // A display that Qt draws off screen: velo makes its window there, with Qt's loop
+    // running the window's messages and the bus together.
+    auto velo = std::make_unique<Process>(
+        env_ + "WAYLAND_DISPLAY=velo-test QT_QPA_PLATFORM=offscreen " +
+        VELO_BIN_DIR "/velo follow > '" + dir_.File("out") + "' 2> '" + dir_.File("err") + "'");
+    auto player = Player("'" + one_ + "'");
+    std::this_thread::sleep_for(2500ms);  // the song is found and lines go by
+    EXPECT_EQ(velo->Wait(0ms), -1) << Log();
+    velo->Signal(SIGTERM);
+    EXPECT_EQ(velo->Wait(5000ms), 0) << Log();
+    EXPECT_EQ(velotest::ReadFile(dir_.File("out")), "") << "the terminal view drew";
+    // The settings were saved at the end, as in the terminal.
+    EXPECT_NE(velotest::ReadFile(dir_.File("settings/winamp.ini")).find("GC_SHOWFONTFACE"),
+              std::string::npos);
+}
+
 TEST(FollowOptions, MistakesGiveTheUsageAndExitTwo) {
     for (const char* args : {"--lead", "--lead x", "--lead 70000", "--player", "--nope", "extra"}) {
         velotest::CommandResult run = velotest::RunCommand(
