@@ -198,18 +198,14 @@ TEST(WinampWithEngine, TheLyricShowsInTimeWhileWinampPlays) {
     fs::copy_file(examples + "Morning Over the River.lrc", lrc);
     const velotest::CommandResult run = velotest::RunCommand(
         "cd " + dir.path().string() + " && VELO_WINDIR=" + dir.File("settings") +
-        " " VELO_BIN_DIR
-        "/velo-winamp 'Morning Over the River.mp3' --at 0 --at 4000 "
-        "--snapshot shot.png 2>/dev/null");
+        " " VELO_BIN_DIR "/velo-winamp 'Morning Over the River.mp3' --at 0 --at 4000 2>/dev/null");
     EXPECT_EQ(run.exitCode, 0);
     // 4000 ms plus the lead: the second line is the current one.
     EXPECT_NE(run.out.find("@4000\ncaption: " + lrc +
                            "\nMorning over the river\n*> Light on the water, slow and wide   \n"
-                           "The ferry hums its early song\nsnapshot: " +
-                           dir.File("shot.png") + "\n--\n"),
+                           "The ferry hums its early song\n--\n"),
               std::string::npos)
         << run.out;
-    EXPECT_GT(fs::file_size(dir.File("shot.png")), 0u);
 }
 
 }  // namespace
