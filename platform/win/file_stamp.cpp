@@ -8,8 +8,8 @@ namespace win {
 
 namespace {
 
-long long Nanoseconds(const timespec& t) {
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+long long Nanoseconds(time_t seconds, long nanoseconds) {
+    return seconds * 1'000'000'000LL + nanoseconds;
 }
 
 }  // namespace
@@ -20,8 +20,12 @@ std::optional<FileStamp> StampOf(const std::string& path) {
         if (errno == ENOENT) return FileStamp{};
         return std::nullopt;
     }
-    return FileStamp{
-        true, st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+    return FileStamp{true,
+                     st.st_dev,
+                     st.st_ino,
+                     st.st_size,
+                     Nanoseconds(st.st_mtim.tv_sec, st.st_mtim.tv_nsec),
+                     Nanoseconds(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
 }
 
 }  // namespace win
