@@ -65,10 +65,17 @@ int VELO_STDCALL Configure(ILyricEngine*) {
 void VELO_STDCALL Release(ILyricEngine*) {
     Log("Release");
 }
-int VELO_STDCALL DrawLyric(ILyricEngine*, int, HWND, const RECT*, HDC) {
+int VELO_STDCALL DrawLyric(ILyricEngine*, int ms, HWND host, const RECT* area, HDC dc) {
+    std::string line = "DrawLyric " + std::to_string(ms) + (host ? " window" : " null");
+    if (area) {
+        line += " " + std::to_string(area->right - area->left) + "x" +
+                std::to_string(area->bottom - area->top);
+    }
+    Log(line + (dc ? " dc" : " null"));
     return 0;
 }
-int VELO_STDCALL HandleMouse(ILyricEngine*, int, const MSG*) {
+int VELO_STDCALL HandleMouse(ILyricEngine*, int code, const MSG* msg) {
+    Log("HandleMouse " + std::to_string(code) + (msg && msg->hwnd ? " window" : " null"));
     return 0;
 }
 
