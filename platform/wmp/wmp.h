@@ -238,6 +238,11 @@ struct IConnectionPointContainer {
     const IConnectionPointContainerVtbl* lpVtbl;
 };
 
+/* Unadvise of a cookie the point does not hold, or FindConnectionPoint of an interface
+   the container has no point for; Advise of a sink without the point's interface. */
+#define CONNECT_E_NOCONNECTION ((HRESULT)0x80040200u)
+#define CONNECT_E_CANNOTCONNECT ((HRESULT)0x80040202u)
+
 typedef struct IConnectionPointVtbl {
     VELO_IUNKNOWN_SLOTS(IConnectionPoint);
     HRESULT(VELO_STDCALL* GetConnectionInterface)(IConnectionPoint* self, IID* iid);
