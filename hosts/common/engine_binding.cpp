@@ -6,11 +6,19 @@ namespace {
 constexpr const char* kEngineLibrary = "velocore0.dll";
 }
 
-bool BindEngine(EngineBinding& b, const void* callerAddress) {
+bool LoadEngineLibrary(EngineBinding& b, const void* callerAddress) {
     b.module = win::LoadLibraryFrom(kEngineLibrary, callerAddress);
-    if (!b.module) return false;
-    b.factory = reinterpret_cast<VevErozuProc>(win::GetProcAddress(b.module, VELO_FACTORY_NAME));
-    if (!b.factory || b.factory(VELO_REQUEST_ENGINE, &b.engine) != 1) {
+    if (b.module) {
+        b.factory =
+            reinterpret_cast<VevErozuProc>(win::GetProcAddress(b.module, VELO_FACTORY_NAME));
+    }
+    if (!b.factory) UnbindEngine(b);
+    return b.factory != nullptr;
+}
+
+bool BindEngine(EngineBinding& b, const void* callerAddress) {
+    if (!LoadEngineLibrary(b, callerAddress)) return false;
+    if (b.factory(VELO_REQUEST_ENGINE, &b.engine) != 1) {
         UnbindEngine(b);
         return false;
     }

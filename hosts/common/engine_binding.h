@@ -12,7 +12,10 @@ struct EngineBinding {
 };
 
 // Loads "velocore0.dll" (callerAddress: an address inside the host, whose folder is
-// searched first), looks up the factory and asks it for an interface.
+// searched first) and looks up the factory, asking it for nothing yet; the library is
+// freed again when it has no factory.
+bool LoadEngineLibrary(EngineBinding& binding, const void* callerAddress);
+// LoadEngineLibrary, then asks the factory for an interface.
 bool BindEngine(EngineBinding& binding, const void* callerAddress);
 // Releases the interface and frees the library.
 void UnbindEngine(EngineBinding& binding);
