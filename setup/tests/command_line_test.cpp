@@ -19,6 +19,7 @@ class SetupCommandLine : public ::testing::Test {
   protected:
     // The installer and the engine with the libraries they link, as the package has them.
     void SetUp() override {
+        package_.AddFinishingScript();
         fs::copy_file(VELO_BIN_DIR "/setupvelo", Package() + "/setupvelo");
         for (const auto& entry : fs::directory_iterator(VELO_BIN_DIR)) {
             if (entry.path().extension() == ".so") {

@@ -1,6 +1,6 @@
-// A package folder of setupvelo's in a temp folder: what it installs and a finishing
-// script that notes how it was run, with the effect plug-in a stand-in whose
-// registration answers as the test asks.
+// A package folder of setupvelo's in a temp folder: what it installs, with the effect
+// plug-in a stand-in whose registration answers as the test asks, and on request a
+// finishing script that notes how it was run.
 #pragma once
 
 #include <sys/stat.h>
@@ -20,7 +20,10 @@ class PackageFolder {
         std::filesystem::create_directories(Package());
         std::filesystem::copy_file(VELO_TEST_PLUGIN, Package() + "/veloVis0.so");
         dir_.Write("package/Plugins/gen_velo.so", kPluginBytes);
-        // Run with no arguments, from the package folder: the marker says both.
+    }
+
+    // A finishing script whose marker tells how many arguments it had and where it ran.
+    void AddFinishingScript() const {
         dir_.Write("package/FinishOk.sh", "echo \"$# $(pwd)\" > \"" + Marker() + "\"\n");
     }
 
