@@ -1,5 +1,6 @@
 // setupvelo: installs the media player plug-ins from the folder it sits in, in its
 // dialog or from the command line.
+#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -32,6 +33,8 @@ constexpr const char* kUsage =
     "DIR/Plugins (velo-winamp's own folder is the package folder). It prints the dialog's\n"
     "title, its result line and the state, and exits 0 only when installed.\n";
 constexpr const char* kIconFile = "setupvelo_icon.png";
+constexpr const char* kFontFace = "宋体";
+constexpr int kFontPixels = 11;
 
 enum class Mode { kDialog, kInstall, kVersion, kHelp };
 
@@ -129,6 +132,12 @@ int RunDialog(const std::string& package, VevErozuProc engine) {
         return kExitUsage;
     }
     QGuiApplication::setWindowIcon(QIcon(QString::fromStdString(package + "/" + kIconFile)));
+    // The description fills its box at this size, as it does in the dialog's own face;
+    // where that face is missing, a close CJK face with tight lines stands in.
+    QFont font;
+    font.setFamilies({kFontFace, "WenQuanYi Zen Hei Sharp"});
+    font.setPixelSize(kFontPixels);
+    QGuiApplication::setFont(font);
     win::ShowWindow(dialog, win::SW_SHOW);
     MSG msg;
     while (win::GetMessage(&msg, nullptr, 0, 0) > 0) win::DispatchMessage(&msg);

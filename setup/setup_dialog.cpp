@@ -78,6 +78,7 @@ class SetupDialog {
     std::string startFolder_;  // where the folder picker opens
     win::UniqueBitmap picture_;
     win::UniqueBrush lineBrush_{win::CreateSolidBrush(kLineColour)};
+    win::UniqueBrush boxBrush_{win::CreateSolidBrush(win::RGB(255, 255, 255))};
 };
 
 LRESULT VELO_STDCALL DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -156,11 +157,17 @@ LRESULT SetupDialog::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT SetupDialog::AnswerColour(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (reinterpret_cast<HWND>(lParam) == win::GetDlgItem(hwnd_, kIdLine)) {
+    const auto control = reinterpret_cast<HWND>(lParam);
+    if (control == win::GetDlgItem(hwnd_, kIdLine)) {
         win::SetBkMode(reinterpret_cast<HDC>(wParam), win::OPAQUE);
         return reinterpret_cast<LRESULT>(lineBrush_.get());
     }
-    return AnswerColourRequest(msg, wParam, lParam, kText);
+    const LRESULT panel = AnswerColourRequest(msg, wParam, lParam, kText);
+    // The check box's own box stays white, so the tick shows on the blue.
+    if (control == win::GetDlgItem(hwnd_, kIdSupportWinamp)) {
+        return reinterpret_cast<LRESULT>(boxBrush_.get());
+    }
+    return panel;
 }
 
 void SetupDialog::OnCommand(int id) {
