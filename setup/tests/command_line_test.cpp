@@ -22,7 +22,8 @@ class SetupCommandLine : public ::testing::Test {
         package_.AddFinishingScript();
         fs::copy_file(VELO_BIN_DIR "/setupvelo", Package() + "/setupvelo");
         for (const auto& entry : fs::directory_iterator(VELO_BIN_DIR)) {
-            if (entry.path().extension() == ".so") {
+            // The effect plug-in is the stand-in unless a test puts the real one there.
+            if (entry.path().extension() == ".so" && entry.path().filename() != "veloVis0.so") {
                 fs::create_symlink(entry.path(),
                                    Package() + "/" + entry.path().filename().string());
             }
@@ -97,6 +98,21 @@ TEST_F(SetupCommandLine, EachOutcomeHasItsTitleTextStateAndExitCode) {
         // The script runs after a success only, with no arguments, in the package folder.
         EXPECT_EQ(ReadFile(package_.Marker()), c.finished ? "0 " + Package() + "\n" : "");
     }
+}
+
+TEST_F(SetupCommandLine, TheRealEffectPlugInRegistersItselfFromThePackage) {
+    fs::remove(Package() + "/veloVis0.so");
+    fs::create_symlink(VELO_BIN_DIR "/veloVis0.so", Package() + "/veloVis0.so");
+    const std::string windows = package_.dir().File("windows");
+    fs::create_directories(windows);
+    velotest::CommandResult run = Run("--install", "VELO_WINDIR=" + windows);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("state: Installed\n"), std::string::npos);
+    const std::string registry = ReadFile(windows + "/registry.txt");
+    EXPECT_NE(registry.find("\\InprocServer32]\n@=\"" + Package() + "/veloVis0.so\"\n"),
+              std::string::npos)
+        << registry;
+    EXPECT_NE(registry.find("\\Effects\\VeloVis0\\Properties]\n"), std::string::npos);
 }
 
 TEST_F(SetupCommandLine, ACopyReplacesAnOldPlugInAndACopyThatFailsLeavesItWhole) {
