@@ -439,3 +439,21 @@ TEST_F(UiPlugin, RegistrationReplacesItsTwoKeysWholeAndRemovalKeepsTheirParents)
 }
 
 }  // namespace
+
+// The plug-in as velo-wmp plays with it: registered with velo-regsvr, made through the
+// registry and ticked by the player's scripted clock.
+TEST_F(UiPlugin, VeloWmpAttachesTheEngineAndReportsTheSongAndItsPositions) {
+    const std::string song = dir_.Write("plugin/song.mp3", std::string(300, 'a'));
+    const std::string env = "VELO_WINDIR='" + dir_.File("settings") + "' VELO_RECORDING_LOG='" +
+                            dir_.File("calls.log") + "' ";
+    const velotest::CommandResult reg =
+        velotest::RunCommand(env + "'" VELO_BIN_DIR "/velo-regsvr' -s '" + PluginPath() + "'");
+    ASSERT_EQ(reg.exitCode, 0);
+    const velotest::CommandResult run = velotest::RunCommand(
+        "cd '" + dir_.File("plugin") + "' && env -u DISPLAY -u WAYLAND_DISPLAY " + env +
+        "'" VELO_BIN_DIR "/velo-wmp' --title T --author A song.mp3 --at 0 --at 2000 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(TakeCalls(),
+              (Calls{"Vev_erozu", "Attach module null 1", "SongChanged " + song + "|T|A",
+                     "SetPosition 0", "SetPosition 2000", "SaveSettings", "Release"}));
+}
