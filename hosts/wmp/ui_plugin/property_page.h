@@ -1,5 +1,5 @@
-// The plug-in's property page: a modal dialog in which a person edits the property
-// text the player's plug-in settings show.
+// The plug-in's property page: a modal dialog in which a person edits the plug-in's
+// property text, which nothing else reads.
 #pragma once
 
 #include <string>
