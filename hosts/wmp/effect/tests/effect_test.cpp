@@ -129,7 +129,11 @@ TEST_F(EffectPlugin, TheEngineIsAskedForAtCreateWithItsWindowHiddenAndReleasedAt
     // A second window finds the interface there; Destroy keeps it.
     ASSERT_EQ(effects_->lpVtbl->Destroy(effects_.get()), S_OK);
     ASSERT_EQ(effects_->lpVtbl->Create(effects_.get(), window_), S_OK);
+    auto canUnload = reinterpret_cast<DllCanUnloadNowProc>(
+        win::GetProcAddress(library_, VELO_DLL_CAN_UNLOAD_NOW));
+    EXPECT_EQ(canUnload(), S_FALSE);
     effects_.Reset();
+    EXPECT_EQ(canUnload(), S_OK);
     win::FreeLibrary(std::exchange(library_, nullptr));
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Release"}));
     EXPECT_TRUE(boxes_.empty());

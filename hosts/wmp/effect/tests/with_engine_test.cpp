@@ -1,6 +1,6 @@
 // The plug-in with the real engine beside it in bin/: a song with its lyric in a folder
-// of its own, reported by a frame inside the check window, is drawn by later frames with
-// the current line in red.
+// of its own, once reported, is drawn with the current line in red, in this process and
+// in the simulated player after registration.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,6 +15,7 @@
 #include "platform/win/files.h"
 #include "platform/win/module.h"
 #include "platform/win/window.h"
+#include "testing/run_command.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -81,6 +82,27 @@ TEST(EffectWithEngine, AFrameInsideALineDrawsThatLineInRed) {
     win::FreeLibrary(library);
     win::DestroyWindow(window);
     win::SetCurrentDirectory(home);
+}
+
+TEST(EffectWithEngine, TheRegisteredEffectShowsTheLineInThePlayersVisualization) {
+    velotest::TempDir dir;
+    const std::string examples = VELO_SOURCE_DIR "/examples/";
+    fs::copy_file(examples + "Morning Over the River.mp3", dir.File("song.mp3"));
+    fs::copy_file(examples + "Morning Over the River.lrc", dir.File("song.lrc"));
+    const std::string env = "cd '" + dir.path().string() + "' && VELO_WINDIR='" +
+                            dir.File("settings") + "' VELO_VIEW=none ";
+    velotest::CommandResult run = velotest::RunCommand(
+        env + "'" VELO_BIN_DIR "/velo-regsvr' -s --entry DllRegisterServer110 '" VELO_BIN_DIR
+              "/veloVis0.so' 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    run = velotest::RunCommand(env + "'" VELO_BIN_DIR
+                                     "/velo-wmp' --effect VeloVis0 song.mp3 --at 2000 "
+                                     "--snapshot frame.png 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const QImage frame(QString::fromStdString(dir.File("frame.png")));
+    ASSERT_FALSE(frame.isNull()) << run.out;
+    // 2000 ms lies inside "Morning over the river".
+    EXPECT_GT(RedPixels(frame), 20) << run.out;
 }
 
 }  // namespace
