@@ -113,6 +113,14 @@ TEST_F(SetupCommandLine, TheRealEffectPlugInRegistersItselfFromThePackage) {
               std::string::npos)
         << registry;
     EXPECT_NE(registry.find("\\Effects\\VeloVis0\\Properties]\n"), std::string::npos);
+    // The media player finds the effect where the installer put it.
+    velotest::CommandResult list =
+        velotest::RunCommand("VELO_WINDIR=" + windows + " " VELO_BIN_DIR "/velo-wmp --list 2>&1");
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_NE(
+        list.out.find("effect VeloVis0 {68B541AC-49D4-43ae-A9B4-16FB18681B99}: Velo 歌词 Vis0"),
+        std::string::npos)
+        << list.out;
 }
 
 TEST_F(SetupCommandLine, ACopyReplacesAnOldPlugInAndACopyThatFailsLeavesItWhole) {
