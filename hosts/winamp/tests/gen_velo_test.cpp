@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "testing/run_command.h"
+#include "testing/call_log.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -50,13 +50,7 @@ class WinampPlugin : public ::testing::Test {
         status_ = run.exitCode;
         return run.out;
     }
-    std::vector<std::string> Calls() {
-        std::vector<std::string> lines;
-        std::ifstream in(dir_.File("calls.log"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        fs::remove(dir_.File("calls.log"));
-        return lines;
-    }
+    std::vector<std::string> Calls() { return velotest::TakeLogLines(dir_.File("calls.log")); }
     // The calls around a run's steps: binding, the first tick at position 0, and at
     // the end quit and unloading.
     std::vector<std::string> Around(const std::string& song, const std::string& names,

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "platform/win/module.h"
 #include "platform/win/window.h"
 #include "testing/run_command.h"
+#include "testing/call_log.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -95,13 +95,7 @@ class EffectPlugin : public ::testing::Test {
         sim_.SetPosition((ms + 0.25) / 1000.0);
         return Render();
     }
-    std::vector<std::string> Calls() {
-        std::vector<std::string> lines;
-        std::ifstream in(dir_.File("calls.log"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        fs::remove(dir_.File("calls.log"));
-        return lines;
-    }
+    std::vector<std::string> Calls() { return velotest::TakeLogLines(dir_.File("calls.log")); }
     static std::string Draw(int ms) {
         return "DrawLyric " + std::to_string(ms) + " window 300x200 dc";
     }

@@ -5,11 +5,11 @@
 
 #include <QImage>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "testing/run_command.h"
+#include "testing/call_log.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -55,13 +55,7 @@ class VeloWmp : public ::testing::Test {
         if (err) *err = velotest::ReadFile(dir_.File("err.txt"));
         return run.out;
     }
-    std::vector<std::string> Calls() {
-        std::vector<std::string> lines;
-        std::ifstream in(dir_.File("calls.log"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        fs::remove(dir_.File("calls.log"));
-        return lines;
-    }
+    std::vector<std::string> Calls() { return velotest::TakeLogLines(dir_.File("calls.log")); }
 
     velotest::TempDir dir_;
     std::string a_, b_;

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +22,7 @@
 #include "platform/win/timer.h"
 #include "platform/win/window.h"
 #include "testing/run_command.h"
+#include "testing/call_log.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -91,13 +91,7 @@ class UiPlugin : public ::testing::Test {
     IWMPPluginUI* ui() const { return plugin_.get(); }
 
     // What the engine was asked since the last look.
-    Calls TakeCalls() {
-        Calls lines;
-        std::ifstream in(dir_.File("calls.log"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        fs::remove(dir_.File("calls.log"));
-        return lines;
-    }
+    Calls TakeCalls() { return velotest::TakeLogLines(dir_.File("calls.log")); }
     Calls Tick(HWND window) {
         win::SendMessage(window, win::WM_TIMER, kTimerId, 0);
         return TakeCalls();
