@@ -28,6 +28,7 @@
 #include "hosts/wmp/player/wmp_options.h"
 #include "platform/qt/gdi_qt.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ constexpr int kFrameMs = 50;
 // When the song's length is unknown it ends this long after its last lyric line
 // (or after this long when no lyric shows at all).
 constexpr int kTailMs = 5000;
+constexpr int kWindowGap = 8;
 
 constexpr const char* kUsage =
     "usage: velo-wmp [--effect NAME] [--title T] [--author A] [--length MS] [--verbose] SONG...\n"
@@ -177,6 +179,14 @@ void RunClock(PluginHost& host, SimulatedCore& player, Playlist& playlist,
         window->onKey = [&player](char16_t key) { player.FireKeyPress(static_cast<SHORT>(key)); };
         window->onClose = [&loop] { loop.Quit(); };
         window->ShowItem(playlist.index());
+        // A UI plug-in's lyric window is already up: the player opens below it, so that
+        // where no window manager places windows neither covers the other.
+        LyricWindowProbe lyricWindow;
+        RECT lyricRect{};
+        if (lyricWindow.Find() && win::IsWindowVisible(lyricWindow.window) &&
+            win::GetWindowRect(lyricWindow.window, &lyricRect)) {
+            window->move(lyricRect.left, lyricRect.bottom + kWindowGap);
+        }
         window->show();
     }
     QElapsedTimer clock;
