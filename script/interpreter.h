@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,10 @@ class Interpreter {
     bool trace = true;
     CodePage codePage = CodePage::kUtf8;
     ExtProc extProc = nullptr;
+    // Asked before each statement runs, with its keyword and line; a statement it
+    // refuses fails its line instead of running. A host that runs a script it does not
+    // trust uses it to keep programs, libraries and files out of reach, or to count steps.
+    std::function<bool(std::string_view keyword, std::string_view line)> allowStatement;
     // State that other statement groups keep per object (the tables of loaded
     // libraries) joins here as members, so Release ends it with the object.
     LibraryCalls libraries;

@@ -89,7 +89,8 @@ std::string Interpreter::RunBody(const ProcedureList& procs, Body body, std::str
             const StatementEntry& entry = StatementAt(k);
             if (act.ifState.mode != IfState::Mode::kSkipping || entry.runsWhileSkipping) {
                 st.operand = std::string_view(line).substr(entry.keyword.size());
-                flow = entry.handler(st);
+                const bool allowed = !allowStatement || allowStatement(entry.keyword, line);
+                flow = allowed ? entry.handler(st) : Flow::kFail;
             }
         }
         if (flow == Flow::kFailTooDeep) {

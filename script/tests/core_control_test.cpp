@@ -1,6 +1,7 @@
 // The run loop: conditional blocks, jumps, returns, calls and failing lines.
 #include <gtest/gtest.h>
 
+#include "script/engine_object.h"
 #include "script/tests/quill_fixture.h"
 
 namespace {
@@ -174,6 +175,28 @@ TEST(QuillControl, AFailingLineKeepsTheValueBeforeItAndWritesNoBoxToStdout) {
     EXPECT_EQ(e.Run(Lines({"set result=before", "call rec", "set result=later"}), "arg"), "later");
     EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(e.Get("result"), "later");
+}
+
+TEST(QuillControl, AStatementTheHostRefusesFailsItsLineWithoutRunning) {
+    Engine e;
+    BoxRecorder boxes;
+    std::vector<std::string> asked;
+    quill::InterpreterOf(e.get()).allowStatement = [&](std::string_view keyword,
+                                                       std::string_view line) {
+        asked.emplace_back(line);
+        return keyword != "savetofile ";
+    };
+    e.Set("n", "0");
+    // Lines skipped by an if are not asked about; the refused line ends the run.
+    EXPECT_EQ(e.Run(Lines({"count n=(n)+1", "ifnum 1 == 2", "count n=(n)+5", "endif",
+                           "savetofile /nonexistent/x (n)", "count n=(n)+1"}),
+                    "arg"),
+              "arg");
+    EXPECT_EQ(e.Get("n"), "1");
+    EXPECT_EQ(asked, (std::vector<std::string>{"count n=(n)+1", "ifnum 1 == 2", "endif",
+                                               "savetofile /nonexistent/x (n)"}));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "ERROR ON PROCESS LINE:\nsavetofile /nonexistent/x (n)");
 }
 
 TEST(QuillControl, WithoutAPresenterTheBoxGoesToStandardError) {
