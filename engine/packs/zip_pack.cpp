@@ -11,6 +11,7 @@
 
 #include "engine/packs/pack_support.h"
 #include "platform/win/files.h"
+#include "platform/win/load_on_use.h"
 
 namespace packs {
 namespace {
@@ -163,6 +164,8 @@ void ZipCloser::operator()(void* zip) const {
 }
 
 ZipPack OpenZipPack(const std::string& path) {
+    // minizip is loaded by the first pack opened; without it no pack opens.
+    if (!win::LoadOnUse(VELO_MINIZIP_SONAME)) return nullptr;
     for (const std::string& p : {path, path + ".zip"}) {
         if (unzFile zip = OpenMappedZip(p)) {
             Report("%s opened", p.c_str());

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/win/load_on_use.h"
+
 namespace http {
 
 namespace {
@@ -16,9 +18,29 @@ namespace {
 constexpr const char* kProtocols = "http,https";
 constexpr long kMaxRedirects = 10;
 
-using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using HeaderList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+// libcurl is loaded by the first request (see LoadCurl), so its functions are called,
+// never passed by address.
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlCleanup {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using Easy = std::unique_ptr<CURL, EasyCleanup>;
+using HeaderList = std::unique_ptr<curl_slist, ListFree>;
+using Url = std::unique_ptr<CURLU, UrlCleanup>;
+
+// Every way into libcurl starts here; a libcurl that can't be loaded fails the request
+// as a connection that can't be made.
+void LoadCurl() {
+    if (!win::LoadOnUse(VELO_CURL_SONAME)) {
+        throw InternetError(InternetError::Kind::kCannotConnect,
+                            "the library " VELO_CURL_SONAME " could not be loaded");
+    }
+}
 
 void InitOnce() {
     static std::once_flag once;
@@ -27,7 +49,7 @@ void InitOnce() {
 
 Easy NewEasy(const SessionOptions& options) {
     InitOnce();
-    Easy easy(curl_easy_init(), &curl_easy_cleanup);
+    Easy easy(curl_easy_init());
     if (!easy) throw InternetError(InternetError::Kind::kTransfer, "out of memory");
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -69,7 +91,7 @@ std::string TooLargeText(size_t cap) {
 }
 
 bool IsHttpScheme(std::string_view url) {
-    Url parsed(curl_url(), &curl_url_cleanup);
+    Url parsed(curl_url());
     if (!parsed) return false;
     const std::string text(url);
     if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
@@ -123,14 +145,14 @@ HeaderList Append(HeaderList list, const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (!grown) throw InternetError(InternetError::Kind::kTransfer, "out of memory");
     list.release();
-    return HeaderList(grown, &curl_slist_free_all);
+    return HeaderList(grown);
 }
 
 // The caller's header lines, then blanks for the headers libcurl would add on its own
 // (a form Content-Type on a body, "Expect: 100-continue" on a large one) that the
 // services never asked for.
 HeaderList BuildHeaders(std::string_view text, bool hasBody) {
-    HeaderList list(nullptr, &curl_slist_free_all);
+    HeaderList list;
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -179,6 +201,7 @@ SessionOptions DefaultOptions() {
 Session::Session(SessionOptions options) : options_(std::move(options)) {}
 
 std::unique_ptr<HttpFile> Session::OpenUrl(std::string_view url, std::string_view headers) {
+    LoadCurl();
     std::string escaped = EscapeUnsafe(url);
     if (!IsHttpScheme(escaped)) return nullptr;
     auto file =
@@ -188,7 +211,8 @@ std::unique_ptr<HttpFile> Session::OpenUrl(std::string_view url, std::string_vie
 }
 
 std::unique_ptr<Connection> Session::GetHttpConnection(std::string_view host, int port) {
-    Url url(curl_url(), &curl_url_cleanup);
+    LoadCurl();
+    Url url(curl_url());
     if (!url) throw InternetError(InternetError::Kind::kTransfer, "out of memory");
     const std::string hostText(host), portText = std::to_string(port);
     char* origin = nullptr;

@@ -21,6 +21,7 @@
 
 #include "platform/unrar/rar_headers.h"
 #include "platform/win/codepage.h"
+#include "platform/win/load_on_use.h"
 
 namespace {
 
@@ -370,7 +371,10 @@ RARHANDLE RAROpenArchiveEx(RAROpenArchiveDataEx* data) {
     data->CmtSize = 0;
     data->CmtState = 0;
     data->Flags = 0;
-    if (!data->ArcName) {
+    // libarchive and zlib are loaded by the first archive opened; without them no
+    // archive can be opened.
+    if (!data->ArcName || !win::LoadOnUse(VELO_ZLIB_SONAME) ||
+        !win::LoadOnUse(VELO_ARCHIVE_SONAME)) {
         data->OpenResult = ERAR_EOPEN;
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // velo pack as a user runs it to check a pack, and a pack's lyric played by velo play.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,3 +74,29 @@ TEST_F(PackCommand, APackEntryIsChosenLoadedAndShownByVeloPlay) {
 }
 
 }  // namespace
+
+// A pack library that can't be loaded makes its packs contribute nothing, as packs that
+// can't be opened do, and the diagnostics say which library failed and why.
+TEST_F(PackCommand, APackLibraryThatCannotBeLoadedLeavesItsPacksOutAndSaysWhy) {
+    Zip("p.zip", {"a.lrc"});
+    ASSERT_FALSE(rarwrite::Write(dir_.File("r.rar"), {{"x.lrc", "[00:01.00]x"}}, {}).empty());
+    const struct {
+        const char* library;
+        const char* listed;  // the pack still listed
+    } cases[] = {{VELO_MINIZIP_SONAME, "r.rar\tx.lrc\n"}, {VELO_ARCHIVE_SONAME, "p.zip\ta.lrc\n"}};
+    for (const auto& c : cases) {
+        velotest::TempDir broken;
+        std::ofstream(broken.File(c.library)) << "not a library";
+        velotest::CommandResult run = velotest::RunCommand(
+            "cd " + dir_.path().string() + " && VELO_WINDIR=" + dir_.File("settings") +
+            " LD_LIBRARY_PATH=" + broken.path().string() +
+            " " VELO_BIN_DIR "/velo pack p.zip r.rar --verbose 2>&1 </dev/null");
+        EXPECT_EQ(run.exitCode, 0) << c.library;
+        EXPECT_NE(run.out.find(std::string("the library ") + c.library + " could not be loaded: "),
+                  std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find(dir_.path().string() + "/" + c.listed + "1 lyric entries\n"),
+                  std::string::npos)
+            << run.out;
+    }
+}
