@@ -15,6 +15,7 @@
 #include "engine/packs/zip_pack.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
+#include "engine/ui/overlay.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "engine/ui/render.h"
 #include "engine/ui/online_dialog.h"
@@ -80,7 +81,9 @@ int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
         return 0;
     }
     int line = LineAt(doc, positionMs);
-    if (self->lyricWindow.hwnd()) self->lyricWindow.view().SetLyric(BuildViewText(doc, line), line);
+    if (self->lyricWindow.hwnd())
+        self->lyricWindow.view().SetLyric(BuildViewText(doc, line), line, positionMs);
+    UpdateOverlay(line, positionMs);
     return 0;
 }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/codepage.h"
 
@@ -90,12 +92,83 @@ int OffsetValue(std::string_view tag) {
     return pos < tag.size() && ReadNumber(tag, pos, n) ? ClampToInt(ValueOf(n)) : 0;
 }
 
+// Word tags are short: "<mm:ss.xx>" with room for long minutes and milliseconds.
+constexpr size_t kMaxWordTag = 16;
+
+// "mm:ss" with an optional ".xx": anything else between "<" and ">" is lyric text.
+bool IsWordTime(std::string_view tag) {
+    size_t pos = 0;
+    auto digits = [&] {
+        const size_t start = pos;
+        while (pos < tag.size() && IsDigit(tag[pos])) ++pos;
+        return pos > start;
+    };
+    if (!digits() || pos >= tag.size() || tag[pos++] != ':' || !digits()) return false;
+    if (pos < tag.size() && tag[pos] == '.') {
+        ++pos;
+        if (!digits()) return false;
+    }
+    return pos == tag.size();
+}
+
+// A line's text with its word tags taken out, and the words they start.
+struct WordedText {
+    std::string text;
+    std::vector<LrcWord> words;
+};
+
+WordedText SplitWords(std::string_view text, int lineTimeMs) {
+    WordedText out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t open = text.find('<', pos);
+        if (open == std::string_view::npos) break;
+        const size_t close = text.substr(0, open + 2 + kMaxWordTag).find('>', open + 1);
+        if (close == std::string_view::npos ||
+            !IsWordTime(text.substr(open + 1, close - open - 1))) {
+            out.text.append(text.substr(pos, open + 1 - pos));
+            pos = open + 1;
+            continue;
+        }
+        out.text.append(text.substr(pos, open - pos));
+        const int start = static_cast<int>(out.text.size());
+        out.words.push_back({TagTimeMs(text.substr(open + 1, close - open - 1)), start});
+        pos = close + 1;
+    }
+    out.text.append(text.substr(std::min(pos, text.size())));
+    if (out.words.empty()) return out;
+    // Text before the first tag is sung with the line.
+    if (out.words.front().start > 0) out.words.insert(out.words.begin(), {lineTimeMs, 0});
+    // A fill never goes back: a word is not sung before the word ahead of it.
+    for (size_t k = 1; k < out.words.size(); ++k)
+        out.words[k].timeMs = std::max(out.words[k].timeMs, out.words[k - 1].timeMs);
+    return out;
+}
+
 // text comes from a line already cut at "\n", so "\r" is the only break left in it.
 void StoreText(LrcLine& line, std::string_view text) {
-    if (auto cut = text.find('\r'); cut != std::string_view::npos) text = text.substr(0, cut);
     size_t n = win::Utf8PrefixLength(text, kLrcMaxText);
     std::memcpy(line.text, text.data(), n);
     line.text[n] = 0;
+}
+
+// The words of a line whose first time tag read firstTimeMs, moved to this tag's time,
+// so a line repeated by several tags is sung the same way each time.
+void StoreWords(LrcDocument& doc, LrcLine& line, const std::vector<LrcWord>& words,
+                int firstTimeMs) {
+    line.firstWord = 0;
+    line.wordCount = 0;
+    const auto length = static_cast<int32_t>(strlen(line.text));
+    int count = 0;
+    while (count < static_cast<int>(words.size()) && words[count].start <= length) ++count;
+    // A lyric with more words than the table fills its later lines whole.
+    if (count == 0 || doc.wordCount + count > kLrcMaxWords) return;
+    const long long shift = static_cast<long long>(line.timeMs) - firstTimeMs;
+    line.firstWord = static_cast<int16_t>(doc.wordCount);
+    line.wordCount = static_cast<int16_t>(count);
+    for (int k = 0; k < count; ++k) {
+        doc.words[doc.wordCount++] = {ClampToInt(words[k].timeMs + shift), words[k].start};
+    }
 }
 
 void ParseLine(LrcDocument& doc, std::string_view line) {
@@ -104,6 +177,10 @@ void ParseLine(LrcDocument& doc, std::string_view line) {
     const void* lastClose = memrchr(line.data(), ']', line.size());
     std::string_view text;
     if (lastClose) text = line.substr(static_cast<const char*>(lastClose) - line.data() + 1);
+    if (auto cut = text.find('\r'); cut != std::string_view::npos) text = text.substr(0, cut);
+    WordedText worded;
+    const bool hasWords = text.find('<') != std::string_view::npos;
+    int firstTimeMs = 0;
     size_t open = 0;
     for (bool first = true;; first = false) {
         size_t close = line.find(']', open + 1);
@@ -117,7 +194,18 @@ void ParseLine(LrcDocument& doc, std::string_view line) {
         if (doc.lineCount < kLrcMaxLines) {
             LrcLine& l = doc.lines[doc.lineCount++];
             l.timeMs = TagTimeMs(tag);
-            StoreText(l, text);
+            l.firstWord = 0;
+            l.wordCount = 0;
+            if (!hasWords) {
+                StoreText(l, text);
+            } else {
+                if (first) {
+                    firstTimeMs = l.timeMs;
+                    worded = SplitWords(text, l.timeMs);
+                }
+                StoreText(l, worded.text);
+                StoreWords(doc, l, worded.words, firstTimeMs);
+            }
         }
         if (close + 1 >= line.size() || line[close + 1] != '[') return;
         open = close + 1;
@@ -175,6 +263,7 @@ void MoveToOrder(LrcDocument& doc, SortKeys order, int count) {
 int ParseLrc(LrcDocument& doc, const char* text, int length) {
     doc.loaded = 0;
     doc.lineCount = 0;
+    doc.wordCount = 0;
     doc.offsetMs = 0;
     std::string_view bytes(text ? text : "", text && length > 0 ? static_cast<size_t>(length) : 0);
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);

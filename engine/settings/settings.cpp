@@ -29,6 +29,8 @@ constexpr const char* kKeyQueryHost = "LRC_QUERY_HOST";
 constexpr const char* kKeyQueryPort = "LRC_QUERY_PORT";
 constexpr const char* kKeyRegCode = "LRC_REGCODE";
 constexpr const char* kKeyLrclibUrl = "LRC_LRCLIB_URL";
+constexpr const char* kKeySmooth = "GC_SMOOTH";
+constexpr const char* kKeyTranslation = "GC_TRANSLATION";
 // Host names and addresses are short; the limit only bounds what a file can make us hold.
 constexpr size_t kAddressLimit = 1024;
 
@@ -113,6 +115,8 @@ void LoadSettings() {
     s.regCode = Trim(file.Get(kSettingsSection, kKeyRegCode, "", kAddressLimit));
     s.lrclibUrl =
         Trim(file.Get(kSettingsSection, kKeyLrclibUrl, defaults.lrclibUrl.c_str(), kAddressLimit));
+    s.smoothDisplay = readInt(kKeySmooth, defaults.smoothDisplay) != 0;
+    s.showTranslation = readInt(kKeyTranslation, defaults.showTranslation) != 0;
     int count = std::clamp(readInt(kKeyPathCount, 0), 0, kMaxSearchEntries);
     s.searchList.clear();
     s.searchList.push_back(kFolderKind + s.downloadDir);
@@ -154,6 +158,15 @@ void SaveSettings() {
     write(kKeyQueryPort, std::to_string(s.queryPort));
     write(kKeyRegCode, s.regCode);
     write(kKeyLrclibUrl, s.lrclibUrl);
+    // Files written before these keys existed get them only once they differ.
+    const SettingsState defaults;
+    auto writeOptional = [&](const char* key, int value, int fallback) {
+        constexpr const char* kAbsent = "\x01";
+        if (value != fallback || file.Get(kSettingsSection, key, kAbsent, 8) != kAbsent)
+            write(key, std::to_string(value));
+    };
+    writeOptional(kKeySmooth, s.smoothDisplay, defaults.smoothDisplay);
+    writeOptional(kKeyTranslation, s.showTranslation, defaults.showTranslation);
     const std::string downloadEntry = kFolderKind + s.downloadDir;
     int written = 0;
     for (const std::string& entry : s.searchList) {
@@ -171,6 +184,14 @@ void SetPackListChangedHook(PackListChanged hook) {
 
 void SetAutoDownload(int on) {
     settings::Writable().autoDownload = on;
+}
+
+void SetSmoothDisplay(int on) {
+    settings::Writable().smoothDisplay = on != 0;
+}
+
+void SetShowTranslation(int on) {
+    settings::Writable().showTranslation = on != 0;
 }
 
 void SetLastBrowseDir(const std::string& folder) {

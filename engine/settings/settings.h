@@ -31,5 +31,9 @@ bool AddLyricPack(HWND owner, const std::string& path);
 bool DeleteSearchEntry(const std::string& entry);
 // The panel's "download automatically" box.
 void SetAutoDownload(int on);
+// Check box 6000, the smooth display.
+void SetSmoothDisplay(int on);
+// Whether translation lines are shown under their originals.
+void SetShowTranslation(int on);
 // Where the folder browser opens next time; not stored in the file.
 void SetLastBrowseDir(const std::string& folder);

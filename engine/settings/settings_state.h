@@ -23,6 +23,10 @@ struct SettingsState {
     // The registration code the XML service is sent.
     std::string regCode;
     std::string lrclibUrl = "https://lrclib.net";
+    // Check box 6000: the current line fills as it is sung and the column glides.
+    int smoothDisplay = 0;
+    // A translation line (the second of two lines at one time) shown under its original.
+    int showTranslation = 1;
 };
 
 namespace settings {

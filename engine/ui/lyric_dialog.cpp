@@ -102,7 +102,8 @@ void CLyricDlg::InitDialog() {
     win::SetDlgItemText(hwnd_, kIdDownloadDirEdit, s.downloadDir.c_str());
     FillSearchListBox();
     Collapse();
-    win::SendDlgItemMessage(hwnd_, kIdSmoothDisplay, win::BM_SETCHECK, win::BST_UNCHECKED, 0);
+    win::SendDlgItemMessage(hwnd_, kIdSmoothDisplay, win::BM_SETCHECK,
+                            s.smoothDisplay ? win::BST_CHECKED : win::BST_UNCHECKED, 0);
     win::SendDlgItemMessage(hwnd_, kIdAutoDownload, win::BM_SETCHECK,
                             s.autoDownload ? win::BST_CHECKED : win::BST_UNCHECKED, 0);
     std::string caption = std::string(kProductName) + " " + kProductVersion;
@@ -150,8 +151,12 @@ void CLyricDlg::OnCommand(int id) {
             Collapse();
             break;
         case kIdExpand:
+            Expand();
+            break;
         case kIdSmoothDisplay:
             Expand();
+            SetSmoothDisplay(win::SendDlgItemMessage(hwnd_, kIdSmoothDisplay, win::BM_GETCHECK, 0,
+                                                     0) == win::BST_CHECKED);
             break;
         case kIdAutoDownload:
             SetAutoDownload(win::SendDlgItemMessage(hwnd_, kIdAutoDownload, win::BM_GETCHECK, 0,

@@ -57,7 +57,8 @@ LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void CLyricView::SetLyric(const std::string& text, int line) {
+void CLyricView::SetLyric(const std::string& text, int line, int positionMs) {
+    position_ = positionMs;
     // Every position report lands here, ten times a second: between two line changes
     // the picture would come out the same.
     RenderInputs inputs = CurrentRenderInputs(line);

@@ -21,9 +21,12 @@ class CLyricView {
     // Stores both and repaints at once, unless nothing it shows changed since it last
     // did; the view draws while its background is erased, wherever a presentation
     // gives it a surface.
-    void SetLyric(const std::string& text, int line);
+    // positionMs is the play position the line was chosen at (-1: unknown), for the
+    // fill of the current line.
+    void SetLyric(const std::string& text, int line, int positionMs = -1);
     const std::string& text() const { return text_; }
     int line() const { return line_; }
+    int position() const { return position_; }
 
   private:
     static LRESULT VELO_STDCALL WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -31,6 +34,7 @@ class CLyricView {
     HWND hwnd_ = nullptr;
     std::string text_;
     int line_ = -1;
+    int position_ = -1;
     RenderInputs shown_;
     bool shownOnce_ = false;  // in this window
 };
