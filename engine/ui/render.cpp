@@ -168,6 +168,29 @@ int RenderLyric(int line, HWND window, const RECT& area, HDC dc, const LrcDocume
     return 1;
 }
 
+void DrawSungLine(HDC dc, const RECT& row, const char* text, const LineFill* fill,
+                  win::COLORREF restColor) {
+    const int sung = fill ? SungBytes(text, *fill) : 0;
+    if (sung <= 0) {
+        win::SetTextColor(dc, restColor);
+        RECT rect = row;
+        win::DrawText(dc, text, -1, &rect, win::DT_CENTER);
+        return;
+    }
+    // Two runs side by side where the centred whole would stand.
+    SIZE whole{}, head{};
+    const int length = static_cast<int>(strlen(text));
+    win::GetTextExtentPoint32(dc, text, length, &whole);
+    win::GetTextExtentPoint32(dc, text, sung, &head);
+    const int left = row.left + (row.right - row.left - whole.cx) / 2;
+    RECT sungRect{left, row.top, left + head.cx, row.bottom};
+    win::SetTextColor(dc, kCurrentLineColor);
+    win::DrawText(dc, text, sung, &sungRect, win::DT_LEFT | win::DT_SINGLELINE);
+    RECT restRect{left + head.cx, row.top, row.right, row.bottom};
+    win::SetTextColor(dc, restColor);
+    win::DrawText(dc, text + sung, length - sung, &restRect, win::DT_LEFT | win::DT_SINGLELINE);
+}
+
 BOOL DrawTransparent(HDC dc, int x, int y, int width, int height, HBITMAP bitmap, int srcX,
                      int srcY, bool masked) {
     if (!dc || !bitmap || width <= 0 || height <= 0) return FALSE;

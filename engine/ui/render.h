@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/lyric/karaoke.h"
 #include "engine/lyric/lrc_document.h"
 #include "platform/qt/gdi.h"
 
@@ -21,6 +22,12 @@ struct RenderInputs {
     bool operator==(const RenderInputs&) const = default;
 };
 RenderInputs CurrentRenderInputs(int line);
+
+// Draws text as one row centred in row with the DC's font: what fill has sung in the
+// current line's colour and the rest in restColor; all of it in restColor when fill
+// is null.
+void DrawSungLine(HDC dc, const RECT& row, const char* text, const LineFill* fill,
+                  win::COLORREF restColor);
 
 // Draws the bitmap's part at (srcX, srcY) at (x, y). Masked, the colour of the bitmap's
 // top-left pixel is transparent and the rest is drawn one pixel narrower and lower.
