@@ -1,4 +1,5 @@
-// ParseLrc over any bytes, then LineAt at the play positions around every line.
+// ParseLrc over any bytes, then LineAt, the fill and the translation pairs at the play
+// positions around every line.
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/lyric/karaoke.h"
 #include "engine/lyric/lrc_document.h"
 #include "fuzz/reader_sandbox.h"
 #include "platform/win/codepage.h"
@@ -38,7 +40,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(win::IsValidUtf8(std::string_view(text, length)));
         FUZZ_CHECK(memchr(text, '\r', length) == nullptr);
         if (i > 0) FUZZ_CHECK(doc->lines[i - 1].timeMs <= doc->lines[i].timeMs);
+        const LrcLine& line = doc->lines[i];
+        FUZZ_CHECK(line.wordCount >= 0 && line.firstWord >= 0);
+        FUZZ_CHECK(line.firstWord + line.wordCount <= doc->wordCount);
+        for (int k = 0; k < line.wordCount; ++k) {
+            const LrcWord& word = doc->words[line.firstWord + k];
+            FUZZ_CHECK(word.start >= 0 && static_cast<size_t>(word.start) <= length);
+            if (k > 0) FUZZ_CHECK(doc->words[line.firstWord + k - 1].timeMs <= word.timeMs);
+        }
     }
+    FUZZ_CHECK(doc->wordCount >= 0 && doc->wordCount <= kLrcMaxWords);
+    const std::vector<LyricEntry> entries = LyricEntries(*doc);
+    for (int i = 0; i < n; ++i) FUZZ_CHECK(EntryOf(entries, i) >= 0);
 
     // Positions just before, at and after each line's shifted time, and the ends.
     std::vector<int> positions = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
@@ -54,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(at >= previous);
         previous = at;
         if (n == 0) continue;
+        const LineFill fill = FillAt(*doc, at, position);
+        const int length = static_cast<int>(strlen(doc->lines[at].text));
+        FUZZ_CHECK(0 <= fill.from && fill.from <= fill.to && fill.to <= length);
+        FUZZ_CHECK(fill.part >= 0 && fill.part <= 1);
+        const int sung = SungBytes(doc->lines[at].text, fill);
+        FUZZ_CHECK(fill.from <= sung && sung <= fill.to);
         // The last line whose shifted time lies strictly before the position.
         FUZZ_CHECK(at == 0 || Effective(*doc, at) < position);
         FUZZ_CHECK(at + 1 >= n || Effective(*doc, at + 1) >= position);
