@@ -1,6 +1,7 @@
 // The lyric window in a terminal: its caption and the view text, redrawn in place
-// with the current line highlighted when standard output is a terminal, and as plain
-// lines (the caption and each new current line) otherwise.
+// with the current line highlighted (its sung part bold with the smooth display on)
+// when standard output is a terminal, and as plain lines (the caption and each new
+// current line with its translation) otherwise.
 #pragma once
 
 #include <cstdio>
@@ -10,18 +11,26 @@
 #include "engine/ui/lyric_view.h"
 #include "platform/win/types.h"
 
-// The lines the lyric view shows: none, or the current one (without trailing blanks)
-// with the lines before and after it (empty at the ends of the lyric).
+// The lines the lyric view shows: none, or the current entry's line (without trailing
+// blanks) with the entries' lines before and after it (empty at the ends of the lyric).
 struct ShownLines {
     bool any = false;
     std::string previous;
     std::string current;
     std::string next;
+    // The current entry's translation. translationRow keeps a row for it whenever the
+    // lyric has any translation, so the block's height holds from line to line.
+    std::string translation = {};
+    bool translationRow = false;
+    // The bytes of current sung; -1 when no fill is shown.
+    int sung = -1;
     bool operator==(const ShownLines&) const = default;
 };
 
-// The lines around line of doc; none when line lies outside the document.
-ShownLines LinesAround(const LrcDocument& doc, int line);
+// The entries around line of doc, which may be an original or its translation; none
+// when line lies outside the document. With positionMs >= 0, the fill at that play
+// position too.
+ShownLines LinesAround(const LrcDocument& doc, int line, int positionMs = -1);
 
 class TerminalView {
   public:
