@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +68,23 @@ TEST_F(ZipPack, APathWithoutItsZipEndingOpensOnTheSecondTry) {
     EXPECT_EQ(Read(bare, "a.lrc"), "[00:01.00]a");
     ByteBuffer out;
     EXPECT_FALSE(ReadZipEntry(dir_.File("none"), "a.lrc", out));
+}
+
+// Names that climb out of a folder are only names: read into memory, nothing written.
+TEST_F(ZipPack, EntryNamesWithDotDotAndSeparatorsAreReadInMemoryOnly) {
+    const std::vector<std::string> hostile{"../../escape.lrc", "/abs/root.lrc", "a\\..\\b.lrc"};
+    std::vector<zipwrite::Entry> entries;
+    for (const std::string& name : hostile) entries.emplace_back(name, "[00:01.00]" + name);
+    // Two folders down, so that an entry written out beside the pack would land in dir_.
+    std::filesystem::create_directories(dir_.File("a/b"));
+    const std::string pack = Zip("a/b/hostile.zip", entries);
+    EXPECT_EQ(Names(pack), hostile);
+    for (const std::string& name : hostile) EXPECT_EQ(Read(pack, name), "[00:01.00]" + name);
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
+        files.push_back(entry.path().lexically_relative(dir_.path()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a", "a/b", "a/b/hostile.zip"}));
 }
 
 // A legacy name is decoded once where it enters, and found again by its decoded form.

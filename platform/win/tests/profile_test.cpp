@@ -334,6 +334,17 @@ TEST_F(ProfileTest, SavesReplaceOnlyWritableRegularFilesAndReadOnlyThoseFiles) {
     }
 }
 
+// Sparse files: a settings file past 16 MiB is refused unread, as if missing.
+TEST_F(ProfileTest, AFileLargerThan16MiBReadsAsMissing) {
+    for (const auto& [size, expect] : {std::pair{off_t{16} << 20, "0"}, {off_t{1} << 30, "?"}}) {
+        WriteFile("[Velo 歌词同步显示]\nBEN=0\n");
+        ASSERT_EQ(truncate((folder_ / "winamp.ini").c_str(), size), 0);
+        EXPECT_TRUE(FinishesInTime([&] {
+            if (Get(kSection, "BEN") != expect) _exit(2);
+        })) << size;
+    }
+}
+
 TEST_F(ProfileTest, SaveWritesThroughASymbolicLinkAndLeavesOtherHardLinksAsTheyWere) {
     fs::create_directories(folder_);
     const fs::path target = root_ / "real.ini";
