@@ -13,6 +13,7 @@
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_window_ids.h"
 #include "engine/ui/online_dialog.h"
+#include "engine/ui/overlay.h"
 #include "engine/ui/ui_state_internal.h"
 #include "platform/win/menu.h"
 #include "platform/win/message_box.h"
@@ -48,6 +49,7 @@ constexpr MenuEntry kMenuEntries[] = {
     {win::MF_STRING, kIdStoreTiming, "保存当前时间状态"},
     kSeparator,
     {win::MF_STRING, kMenuSettings, "Velo插件配置"},
+    {win::MF_STRING, kIdOverlay, "桌面歌词"},
     kSeparator,
     {win::MF_POPUP, 0, kFontMenuText, kFontEntries},
     kSeparator,
@@ -141,6 +143,7 @@ bool ShowLyricMenu(HWND owner, int x, int y) {
     HMENU menu = BuildMenu(kMenuEntries);
     if (!menu) return false;
     if (HMENU fonts = FindSubMenu(menu, kFontMenuText)) FillFontMenu(fonts);
+    if (OverlayShown()) win::CheckMenuItem(menu, kIdOverlay, win::MF_CHECKED);
     win::TrackPopupMenu(menu, win::TPM_LEFTALIGN | win::TPM_LEFTBUTTON, x, y, 0, owner, nullptr);
     win::DestroyMenu(menu);
     return true;
@@ -162,6 +165,9 @@ bool HandleMenuCommand(HWND window, int id) {
             return true;
         case kMenuOnlineSearch:
             ShowOnlineDialog();
+            return true;
+        case kIdOverlay:
+            ShowOverlay(!OverlayShown(), window);
             return true;
         case kMenuTagFixer:
             StartTagFixer(window);

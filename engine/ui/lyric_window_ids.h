@@ -19,6 +19,7 @@ enum LyricWindowId : int {
     kIdDownloadDirEdit = 6002,
     kIdAutoDownload = 6003,
     kIdStoreTiming = VELO_CMD_STORE_TIMING,  // "保存当前时间状态"
+    kIdOverlay = VELO_CMD_OVERLAY,           // "桌面歌词", the desktop overlay
 };
 
 inline constexpr const char* kLyricWindowClass = VELO_LYRIC_WINDOW_CLASS;

@@ -22,5 +22,7 @@
 #define VELO_CMD_COLLAPSE 1014
 #define VELO_CMD_EXPAND 1022
 #define VELO_CMD_STORE_TIMING 32787
+/* Shows the desktop overlay when hidden, hides it when shown (the menu's "桌面歌词"). */
+#define VELO_CMD_OVERLAY 32788
 
 #endif

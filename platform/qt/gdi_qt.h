@@ -24,7 +24,8 @@ HDC CreateDCForImage(QImage* image);
 // its paint event; blits read from it only when it paints on a QImage.
 HDC CreateDCForPainter(QPainter* painter);
 
-// A copy of the window's surface; a null image when it has none.
+// A copy of the window's surface; a null image when it has none. A layered window's
+// (SetLayeredWindowAttributes) has an alpha channel: its colour key at alpha 0.
 QImage WindowSurfaceImage(HWND hwnd);
 
 // The installed family a face is drawn in: the face itself when installed, otherwise

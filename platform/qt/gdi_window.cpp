@@ -77,8 +77,32 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
 
 QImage WindowSurfaceImage(HWND hwnd) {
     std::shared_ptr<Surface> surface = FindSurface(hwnd);
+    if (!surface) return QImage();
+    COLORREF key = 0;
+    BYTE alpha = 255;
+    DWORD flags = 0;
     // A deep copy: the surface goes on being painted after this returns.
-    return surface ? surface->image.copy() : QImage();
+    if (!GetLayeredWindowAttributes(hwnd, &key, &alpha, &flags) ||
+        !(flags & (LWA_COLORKEY | LWA_ALPHA))) {
+        return surface->image.copy();
+    }
+    // A layered window is shown over what lies below: its key's pixels as holes.
+    QImage image = surface->image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb hole = qRgb(GetRValue(key), GetGValue(key), GetBValue(key));
+    const bool keyed = (flags & LWA_COLORKEY) != 0;
+    const int opacity = (flags & LWA_ALPHA) ? alpha : 255;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb opaque = row[x] | 0xFF000000u;
+            if (keyed && opaque == hole) {
+                row[x] = 0;
+            } else {
+                row[x] = qRgba(qRed(opaque), qGreen(opaque), qBlue(opaque), opacity);
+            }
+        }
+    }
+    return image;
 }
 
 }  // namespace win

@@ -7,11 +7,15 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -21,6 +25,7 @@
 
 #include "platform/qt/controls_qt.h"
 #include "platform/qt/dialogs_qt.h"
+#include "platform/qt/gdi_qt.h"
 #include "platform/qt/message_pump_qt.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
@@ -36,6 +41,22 @@ bool IsVisibleStyle(HWND hwnd) {
 bool Resizable(HWND hwnd) {
     return (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_THICKFRAME) != 0;
 }
+
+DWORD ExStyle(HWND hwnd) {
+    return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_EXSTYLE));
+}
+
+bool Layered(HWND hwnd) {
+    return (ExStyle(hwnd) & WS_EX_LAYERED) != 0;
+}
+
+// A window that lets the pointer through takes it while a person holds these, so that
+// it can be moved like any other.
+constexpr Qt::KeyboardModifiers kTakeInputModifiers = Qt::ControlModifier | Qt::AltModifier;
+// How often the modifiers are asked while such a window shows: Qt hears of no key
+// pressed for another program's window, and each question is one round trip to the
+// display server.
+constexpr int kModifierPollMs = 150;
 
 QRect TableRect(HWND hwnd) {
     RECT r{};
@@ -177,9 +198,32 @@ class TopLevelWidget : public QWidget {
         }
     }
 
+    // A layered window draws itself on its surface; around what it draws, what lies
+    // below shows.
+    void paintEvent(QPaintEvent* event) override {
+        if (!Layered(hwnd_)) return QWidget::paintEvent(event);
+        // A repaint still due is drawn now, so the picture is never a stale one.
+        if (OnOwnerThread(hwnd_)) UpdateWindow(hwnd_);
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(rect(), Qt::transparent);
+        painter.drawImage(0, 0, WindowSurfaceImage(hwnd_));
+    }
+
     // A window manager moving or sizing the window tells the table.
     void moveEvent(QMoveEvent*) override { TellGeometry(); }
     void resizeEvent(QResizeEvent*) override { TellGeometry(); }
+
+  public:
+    // For a window that lets the pointer through: whether it takes the pointer now. The
+    // native window changes in place; a widget's flags would make it anew.
+    void TakeInput(bool take) {
+        QWindow* window = windowHandle();
+        const bool through = !take && tracking_ == Tracking::None;
+        if (window && window->flags().testFlag(Qt::WindowTransparentForInput) != through) {
+            window->setFlag(Qt::WindowTransparentForInput, through);
+        }
+    }
 
   private:
     enum class Tracking { None, Move, Resize };
@@ -214,7 +258,25 @@ class TopLevelWidget : public QWidget {
     QRect trackStart_;
 };
 
+// A layered window's surface, which it draws on, for as long as it is presented.
+class SurfaceHold {
+  public:
+    SurfaceHold() = default;
+    SurfaceHold(const SurfaceHold&) = delete;
+    SurfaceHold& operator=(const SurfaceHold&) = delete;
+    ~SurfaceHold() {
+        if (hwnd_) DetachWindowSurface(hwnd_);
+    }
+    void Attach(HWND hwnd) {
+        if (AttachWindowSurface(hwnd)) hwnd_ = hwnd;
+    }
+
+  private:
+    HWND hwnd_ = nullptr;
+};
+
 struct Presented {
+    SurfaceHold surface;  // after the widget, which paints from it, goes
     std::unique_ptr<TopLevelWidget> widget;
     std::map<HWND, std::unique_ptr<ControlView>> children;  // before widget goes
 };
@@ -222,6 +284,47 @@ struct Presented {
 // Qt thread only.
 std::map<HWND, Presented> gPresented;
 std::optional<QtMessagePumpHold> gPump;
+QPointer<QTimer> gModifierPoll;  // owned by the application
+
+// What a top-level window's styles ask of the window system, before it first shows:
+// a popup without a caption has no frame, a tool window no task bar entry, a layered
+// one a see-through background.
+void ApplyWindowKind(HWND hwnd, QWidget& widget) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+    const DWORD ex = ExStyle(hwnd);
+    Qt::WindowFlags flags = widget.windowFlags();
+    if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
+    if (ex & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+    if (ex & WS_EX_TRANSPARENT) flags |= Qt::WindowTransparentForInput;
+    if (ex & WS_EX_NOACTIVATE) {
+        flags |= Qt::WindowDoesNotAcceptFocus;
+        widget.setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    if (ex & WS_EX_LAYERED) widget.setAttribute(Qt::WA_TranslucentBackground);
+    if (flags != widget.windowFlags()) widget.setWindowFlags(flags);
+}
+
+// The modifiers are asked only while a window that lets the pointer through shows.
+void PollModifiers() {
+    const bool held =
+        (QGuiApplication::queryKeyboardModifiers() & kTakeInputModifiers) == kTakeInputModifiers;
+    for (auto& [hwnd, shown] : gPresented) {
+        if (ExStyle(hwnd) & WS_EX_TRANSPARENT) shown.widget->TakeInput(held);
+    }
+}
+
+void WatchModifiersWhileNeeded() {
+    const bool needed = std::any_of(gPresented.begin(), gPresented.end(), [](const auto& entry) {
+        return (ExStyle(entry.first) & WS_EX_TRANSPARENT) && entry.second.widget->isVisible();
+    });
+    if (needed && !gModifierPoll) {
+        gModifierPoll = new QTimer(QCoreApplication::instance());
+        QObject::connect(gModifierPoll, &QTimer::timeout, PollModifiers);
+        gModifierPoll->start(kModifierPollMs);
+    } else if (!needed && gModifierPoll) {
+        delete gModifierPoll.data();
+    }
+}
 
 void SyncTopLevel(HWND hwnd, Presented& shown) {
     TopLevelWidget& widget = *shown.widget;
@@ -247,6 +350,8 @@ void SyncTopLevel(HWND hwnd, Presented& shown) {
         widget.setVisible(IsVisibleStyle(hwnd));
     });
     ApplyRequestedColors(&widget, hwnd, WM_CTLCOLORDLG);
+    if (Layered(hwnd)) widget.update();
+    WatchModifiersWhileNeeded();
 }
 
 void AddChild(Presented& shown, HWND child) {
@@ -264,6 +369,7 @@ BOOL VELO_STDCALL AddEachChild(HWND child, LPARAM context) {
 
 void End(std::map<HWND, Presented>::iterator found) {
     gPresented.erase(found);
+    WatchModifiersWhileNeeded();
     if (gPresented.empty()) {
         gPump.reset();
         SetWindowObserver(nullptr, nullptr);
@@ -332,6 +438,12 @@ void OnWindowChange(void*, HWND hwnd, WindowChange change) {
 // The first window presented brings the observer and the pump; End takes them away.
 void Begin() {
     if (!gPresented.empty()) return;
+    // Windows that place themselves on the screen learn where it is.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        SetWorkArea(
+            {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()});
+    }
     SetWindowObserver(OnWindowChange, nullptr);
     gPump.emplace();
     InstallQtDialogs();
@@ -353,7 +465,12 @@ bool Present(HWND window) {
     CentreOnScreen(window);
     Presented& shown = gPresented[window];
     shown.widget = std::make_unique<TopLevelWidget>(window);
+    ApplyWindowKind(window, *shown.widget);
     EnumChildWindows(window, AddEachChild, reinterpret_cast<LPARAM>(&shown));
+    if (Layered(window)) {
+        shown.surface.Attach(window);
+        InvalidateRect(window, nullptr, TRUE);
+    }
     SyncTopLevel(window, shown);
     return true;
 }

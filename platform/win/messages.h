@@ -145,7 +145,10 @@ enum : DWORD {
     WS_TABSTOP = 0x00010000,
     WS_OVERLAPPEDWINDOW = 0x00CF0000,
     WS_EX_TOPMOST = 0x00000008,
-    WS_EX_TOOLWINDOW = 0x00000080,
+    WS_EX_TRANSPARENT = 0x00000020,  // pointer input passes through to what lies below
+    WS_EX_TOOLWINDOW = 0x00000080,   // no task bar entry
+    WS_EX_LAYERED = 0x00080000,      // composed with what lies below (SetLayeredWindowAttributes)
+    WS_EX_NOACTIVATE = 0x08000000,   // never made the active window by a click or by showing
     BS_PUSHBUTTON = 0x00000000,
     BS_AUTOCHECKBOX = 0x00000003,
     BS_OWNERDRAW = 0x0000000B,  // the parent paints it on WM_DRAWITEM
@@ -190,6 +193,12 @@ enum : int {
     GWL_EXSTYLE = -20,
     GWLP_USERDATA = -21,
 };
+
+// SetLayeredWindowAttributes flags: the colour key is transparent, the alpha applies.
+enum : DWORD { LWA_COLORKEY = 0x00000001, LWA_ALPHA = 0x00000002 };
+
+// SystemParametersInfo actions.
+enum : UINT { SPI_GETWORKAREA = 0x0030 };
 
 // PeekMessage options.
 enum : UINT { PM_NOREMOVE = 0x0000, PM_REMOVE = 0x0001, PM_NOYIELD = 0x0002 };

@@ -648,6 +648,45 @@ BOOL UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+    {
+        State& state = GetState();
+        std::lock_guard lock(state.mutex);
+        Window* w = FindWindowLocked(state, hwnd);
+        if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+        w->layeredKey = key;
+        w->layeredAlpha = alpha;
+        w->layeredFlags = flags;
+    }
+    Notify(hwnd, WindowChange::StateChanged);
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    Window* w = FindWindowLocked(state, hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+    if (key) *key = w->layeredKey;
+    if (alpha) *alpha = w->layeredAlpha;
+    if (flags) *flags = w->layeredFlags;
+    return TRUE;
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* param, UINT) {
+    if (action != SPI_GETWORKAREA || !param) return FALSE;
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    *static_cast<RECT*>(param) = state.workArea;
+    return TRUE;
+}
+
+void SetWorkArea(const RECT& area) {
+    State& state = GetState();
+    std::lock_guard lock(state.mutex);
+    state.workArea = area;
+}
+
 BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
     State& state = GetState();

@@ -124,6 +124,19 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL UpdateWindow(HWND hwnd);
 
+// An RGB colour 0x00BBGGRR, as the drawing calls know it.
+typedef DWORD COLORREF;
+
+// A WS_EX_LAYERED window shows its pixels of colour key as holes (LWA_COLORKEY) and the
+// rest at alpha (LWA_ALPHA, 255 opaque). Tells the back end as a change of state.
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+
+// SPI_GETWORKAREA into the RECT at param: the primary screen less its panels, as the
+// back end last told it (SetWorkArea); 1024 by 768 at 0, 0 until one does.
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* param, UINT winIni);
+void SetWorkArea(const RECT& area);
+
 // The pointer's screen position as the back end last reported it (0, 0 without one).
 BOOL GetCursorPos(POINT* point);
 BOOL SetCursorPos(int x, int y);

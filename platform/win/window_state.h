@@ -79,6 +79,10 @@ struct Window {
     DWORD thread = 0;
     bool destroying = false;
     bool needsPaint = false;
+    // SetLayeredWindowAttributes: what of a WS_EX_LAYERED window shows.
+    DWORD layeredKey = 0;
+    BYTE layeredAlpha = 255;
+    DWORD layeredFlags = 0;
     std::vector<HWND> children;  // WS_CHILD windows, in creation order
     // Built-in controls: a button's check state, a list box's items and selection.
     LRESULT check = 0;
@@ -104,6 +108,7 @@ struct State {
     uintptr_t nextHandle = 0x10010;
     UINT_PTR nextThreadTimerId = 0x7FF0;
     POINT cursor{};
+    RECT workArea{0, 0, 1024, 768};  // until a back end tells the screen's
     WindowObserver observer = nullptr;
     void* observerContext = nullptr;
     CallGate observerCalls;

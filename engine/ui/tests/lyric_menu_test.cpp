@@ -15,6 +15,7 @@
 #include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_dialog.h"
+#include "engine/ui/overlay.h"
 #include "engine/ui/ui_state.h"
 #include "platform/win/menu.h"
 #include "platform/win/message_box.h"
@@ -70,7 +71,7 @@ class LyricMenu : public ::testing::Test {
         answer_ = id;
         ShowLyricMenu(window_, 15, 25);
     }
-    const win::MenuItem& FontMenu() { return shown_.at(6); }
+    const win::MenuItem& FontMenu() { return shown_.at(7); }
     void Command(int id) { win::SendMessage(window_, win::WM_COMMAND, id, 0); }
 
     velotest::TempDir settingsDir_;
@@ -100,6 +101,7 @@ TEST_F(LyricMenu, OffersTheCommandsWithScalableLatinOrChineseFontsAfterTheDefaul
         {32787, "保存当前时间状态"},
         {0, nullptr},
         {32772, "Velo插件配置"},
+        {32788, "桌面歌词"},
         {0, nullptr},
         {0, "歌词显示字体"},
         {0, nullptr},
@@ -176,6 +178,36 @@ TEST_F(LyricMenu, SettingsCommandShowsTheWindowExpanded) {
     win::GetWindowRect(window_, &after);
     EXPECT_TRUE(win::IsWindowVisible(window_));
     EXPECT_GT(after.bottom - after.top, before.bottom - before.top);
+}
+
+TEST_F(LyricMenu, OverlayItemTogglesTheBarAndIsCheckedWhileItShows) {
+    auto overlayItem = [this] {
+        Choose(0);
+        return shown_.at(5);
+    };
+    EXPECT_FALSE(overlayItem().checked());
+    Choose(32788);
+    EXPECT_TRUE(OverlayShown());
+    HWND bar = OverlayWindow();
+    ASSERT_NE(bar, nullptr);
+    // Owned by the lyric window, which stays hidden.
+    EXPECT_EQ(win::GetParent(bar), window_);
+    EXPECT_FALSE(win::IsWindowVisible(window_));
+    EXPECT_TRUE(overlayItem().checked());
+
+    Choose(32788);
+    EXPECT_FALSE(OverlayShown());
+    EXPECT_FALSE(overlayItem().checked());
+    // The same bar comes back, where it was left.
+    Command(32788);
+    EXPECT_EQ(OverlayWindow(), bar);
+    EXPECT_TRUE(OverlayShown());
+
+    // It goes with the lyric window.
+    win::DestroyWindow(window_);
+    EXPECT_FALSE(win::IsWindow(bar));
+    EXPECT_EQ(OverlayWindow(), nullptr);
+    EXPECT_FALSE(OverlayShown());
 }
 
 // Writes a tag fixer into the engine's folder that records its arguments, one a line.
