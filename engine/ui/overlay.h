@@ -5,8 +5,9 @@
 #pragma once
 
 #include "platform/win/types.h"
+#include "velo/lyric_window.h"
 
-inline constexpr const char* kOverlayWindowClass = "VeloOverlay";
+inline constexpr const char* kOverlayWindowClass = VELO_OVERLAY_CLASS;
 
 bool OverlayShown();
 // Opens or hides the bar; the lyric window's menu item toggles it. The bar is made on

@@ -25,6 +25,7 @@
 #include "platform/win/diagnostics.h"
 #include "platform/win/module.h"
 #include "platform/win/window.h"
+#include "velo/lyric_window.h"
 
 namespace {
 
@@ -172,6 +173,18 @@ class LyricWindowCloseWatch {
     HWND window_ = nullptr;
 };
 
+// The bar opens as the menu item opens it, by the lyric window's command.
+void ShowOverlay() {
+    LyricWindowProbe probe;
+    if (probe.Find()) probe.SendCommand(VELO_CMD_OVERLAY);
+    HWND bar = win::FindWindow(VELO_OVERLAY_CLASS, nullptr);
+    if (bar && win::IsWindowVisible(bar)) {
+        win::WriteDiagnosticLine("follow: the desktop overlay shows");
+    } else {
+        fprintf(stderr, "velo: the desktop overlay could not be opened\n");
+    }
+}
+
 }  // namespace
 
 int RunFollow(const std::vector<std::string>& args) {
@@ -191,15 +204,22 @@ int RunFollow(const std::vector<std::string>& args) {
     }
     // The blocks are what the window shows; no view draws over them.
     ChooseLyricView(options->blocks, false, options->terminal);
+    const char* view = getenv("VELO_VIEW");
+    const bool qtView = view && strcmp(view, "qt") == 0;
+    if (options->overlay && !qtView) {
+        fprintf(stderr,
+                "velo: --overlay shows on a desktop, and there is none here (no DISPLAY or "
+                "WAYLAND_DISPLAY, or VELO_VIEW chooses another view)\n");
+        return 1;
+    }
 
     // The bus needs Qt's event loop, which needs an application object; without a
     // lyric window of Qt's own, a core application is enough.
     int argc = 1;
     char name[] = "velo";
     char* argv[] = {name, nullptr};
-    const char* view = getenv("VELO_VIEW");
     std::unique_ptr<QCoreApplication> application;
-    if (view && strcmp(view, "qt") == 0) {
+    if (qtView) {
         application = std::make_unique<QApplication>(argc, argv);
     } else {
         application = std::make_unique<QCoreApplication>(argc, argv);
@@ -218,6 +238,7 @@ int RunFollow(const std::vector<std::string>& args) {
     }
     ILyricEngine* e = binding.engine;
     e->lpVtbl->Attach(e, binding.module, nullptr, 1);
+    if (options->overlay) ShowOverlay();
     int rc = 0;
     {
         LyricWindowCloseWatch closeWatch;

@@ -1,6 +1,7 @@
 #include "hosts/desktop/follow_options.h"
 
 #include <charconv>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,8 @@ std::optional<FollowOptions> ParseFollowOptions(const std::vector<std::string>& 
             o.terminal = true;
         } else if (a == "--blocks") {
             o.blocks = true;
+        } else if (a == "--overlay") {
+            o.overlay = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--player") {
@@ -58,6 +61,12 @@ std::optional<FollowOptions> ParseFollowOptions(const std::vector<std::string>& 
             error = a.rfind("-", 0) == 0 ? "unknown option " + a : "unexpected argument " + a;
             return std::nullopt;
         }
+    }
+    // The bar is a window on the desktop: no use where the lyric goes to the terminal.
+    if (o.overlay && (o.terminal || o.blocks)) {
+        error = std::string("--overlay shows on the desktop, not with ") +
+                (o.terminal ? "--terminal" : "--blocks");
+        return std::nullopt;
     }
     return o;
 }

@@ -15,6 +15,8 @@ struct FollowOptions {
     // Prints what the lyric window shows each time its current line changes, as
     // `velo play --at` does, instead of a view.
     bool blocks = false;
+    // The desktop overlay too, from the start (the lyric window's menu toggles it).
+    bool overlay = false;
     // Diagnostics and the script's console on standard error instead of the log.
     bool verbose = false;
     // --autostart on|off: write or remove the desktop session's entry, then end.

@@ -27,8 +27,8 @@ constexpr CommandText kCommands[] = {
      "  velo follow\n"
      "  velo play song.mp3\n"},
     {"follow",
-     "usage: velo follow [--player NAME] [--lead MS] [--terminal] [--autostart on|off] "
-     "[--blocks]\n",
+     "usage: velo follow [--player NAME] [--lead MS] [--overlay | --terminal | --blocks]\n"
+     "                   [--autostart on|off]\n",
      "\n"
      "Follows the media players on the session bus (mpv, VLC, Rhythmbox, a browser...)\n"
      "and shows the lyric of the song the playing one plays, in the lyric window on a\n"
@@ -36,6 +36,8 @@ constexpr CommandText kCommands[] = {
      "\n"
      "  --player NAME       follow this player only (the end of its bus name: mpv, vlc)\n"
      "  --lead MS           show each line this much early (default 300)\n"
+     "  --overlay           also show the current line in a bar over the desktop's\n"
+     "                      windows; clicks pass through it, Ctrl+Alt and drag move it\n"
      "  --terminal          show the lyric in the terminal even on a desktop\n"
      "  --autostart on|off  start with the desktop session from now on, or no longer\n"
      "  --blocks            print what the lyric window shows each time its line changes\n"
@@ -43,6 +45,7 @@ constexpr CommandText kCommands[] = {
      "examples:\n"
      "  velo follow\n"
      "  velo follow --player vlc --lead 500\n"
+     "  velo follow --overlay\n"
      "  velo follow --autostart on\n"},
     {"play",
      "usage: velo play SONG [SONG...] [--title T] [--artist A] [--length MS] [--terminal]\n"

@@ -5,6 +5,8 @@
 
 #define VELO_LYRIC_WINDOW_CLASS "VeloLyricWindow"
 #define VELO_LYRIC_VIEW_CLASS "VeloLyricView"
+/* The desktop overlay's bar, a top-level window owned by the lyric window. */
+#define VELO_OVERLAY_CLASS "VeloOverlay"
 
 /* Child id of the lyric view, whose window text is what the view shows. */
 #define VELO_ID_LYRIC_VIEW 1019

@@ -260,6 +260,41 @@ TEST_F(FollowOverBus, OnADesktopTheLyricWindowShowsInsteadOfTheTerminal) {
               std::string::npos);
 }
 
+TEST_F(FollowOverBus, WithOverlayTheBarOpensOnTheDesktopAtTheStart) {
+    auto velo =
+        std::make_unique<Process>(env_ + "WAYLAND_DISPLAY=velo-test QT_QPA_PLATFORM=offscreen " +
+                                  VELO_BIN_DIR "/velo follow --overlay --verbose > '" +
+                                  dir_.File("out") + "' 2> '" + dir_.File("err") + "'");
+    auto player = Player("'" + one_ + "'");
+    std::this_thread::sleep_for(2500ms);  // lines go by under the bar
+    EXPECT_EQ(velo->Wait(0ms), -1) << Log();
+    velo->Signal(SIGTERM);
+    EXPECT_EQ(velo->Wait(5000ms), 0) << Log();
+    EXPECT_NE(Log().find("follow: the desktop overlay shows\n"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("velo: "), std::string::npos) << Log();
+}
+
+TEST(FollowOptions, OverlayIsRefusedWhereItCannotShow) {
+    struct Case {
+        const char* command;
+        int exitCode;
+        const char* error;
+    } cases[] = {
+        {"velo follow --overlay --terminal", 2,
+         "velo: --overlay shows on the desktop, not with --terminal\n"},
+        {"velo follow --blocks --overlay", 2,
+         "velo: --overlay shows on the desktop, not with --blocks\n"},
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u VELO_VIEW velo follow --overlay", 1,
+         "velo: --overlay shows on a desktop, and there is none here"},
+    };
+    for (const Case& c : cases) {
+        velotest::CommandResult run = velotest::RunCommand(
+            "PATH=" VELO_BIN_DIR ":$PATH timeout 10 " + std::string(c.command) + " 2>&1");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.command;
+        EXPECT_EQ(run.out.rfind(c.error, 0), 0u) << c.command << ": " << run.out;
+    }
+}
+
 TEST(FollowOptions, MistakesGiveTheUsageAndExitTwo) {
     for (const char* args : {"--lead", "--lead x", "--lead 70000", "--player", "--nope", "extra"}) {
         velotest::CommandResult run = velotest::RunCommand(
