@@ -27,7 +27,7 @@ void BM_RenderLyric(benchmark::State& state) {
     const RECT area{0, 0, 900, 200};
     int line = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(RenderLyric(line, nullptr, area, dc.get(), doc));
+        benchmark::DoNotOptimize(RenderLyric(line, -1, nullptr, area, dc.get(), doc));
         line = (line + 1) % doc.lineCount;
     }
 }

@@ -20,6 +20,7 @@
 #include "engine/ui/render.h"
 #include "engine/ui/online_dialog.h"
 #include "platform/win/message_queue.h"
+#include "platform/win/timer.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -90,7 +91,12 @@ int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
 int VELO_STDCALL OnDraw(CLyricEngine*, int positionMs, HWND window, const RECT* area, HDC dc) {
     const LrcDocument& doc = lyric::State().doc;
     const int line = doc.loaded ? LineAt(doc, positionMs) : -1;
-    if (area && dc) RenderLyric(line, window, *area, dc, doc);
+    // A host draws at its own frame rate, on a thread of its own: its glide is timed
+    // from the frame that first showed the new entry.
+    thread_local GlideClock glide;
+    const DWORD now = win::GetTickCount();
+    glide.Follow(doc, lyric::State().version, line, now);
+    if (area && dc) RenderLyric(line, positionMs, window, *area, dc, doc, glide.At(now));
     return 0;
 }
 

@@ -4,7 +4,16 @@
 #include "engine/ui/lyric_window_ids.h"
 #include "engine/ui/render.h"
 #include "platform/qt/gdi.h"
+#include "platform/win/timer.h"
 #include "platform/win/window.h"
+
+namespace {
+
+// The glide's frames: about sixty a second.
+constexpr UINT_PTR kGlideTimer = 1;
+constexpr UINT kGlideFrameMs = 16;
+
+}  // namespace
 
 void CLyricView::RegisterWindowClass() {
     static bool registered = false;
@@ -26,7 +35,10 @@ HWND CLyricView::Create(HWND parent, int x, int y, int width, int height) {
 }
 
 void CLyricView::Detach() {
-    if (hwnd_) win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, 0);
+    if (hwnd_) {
+        win::KillTimer(hwnd_, kGlideTimer);
+        win::SetWindowLongPtr(hwnd_, win::GWLP_USERDATA, 0);
+    }
     hwnd_ = nullptr;
     shownOnce_ = false;
 }
@@ -42,9 +54,13 @@ LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
         if (msg == win::WM_ERASEBKGND) {
             RECT client{};
             win::GetClientRect(hwnd, &client);
-            RenderLyric(self->line_, hwnd, client, reinterpret_cast<HDC>(wParam),
-                        lyric::State().doc);
+            RenderLyric(self->line_, self->position_, hwnd, client, reinterpret_cast<HDC>(wParam),
+                        lyric::State().doc, self->glide_.At(win::GetTickCount()));
             return 1;
+        }
+        if (msg == win::WM_TIMER && wParam == kGlideTimer) {
+            self->GlideStep();
+            return 0;
         }
         // The view draws while its background is erased, so painting only validates.
         if (msg == win::WM_PAINT) {
@@ -59,9 +75,14 @@ LRESULT VELO_STDCALL CLyricView::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
 
 void CLyricView::SetLyric(const std::string& text, int line, int positionMs) {
     position_ = positionMs;
+    const DWORD now = win::GetTickCount();
+    glide_.Follow(lyric::State().doc, lyric::State().version, line, now);
+    const ColumnGlide glide = glide_.At(now);
+    RECT client{};
+    if (hwnd_) win::GetClientRect(hwnd_, &client);
     // Every position report lands here, ten times a second: between two line changes
-    // the picture would come out the same.
-    RenderInputs inputs = CurrentRenderInputs(line);
+    // the picture would come out the same, unless a fill moves on.
+    RenderInputs inputs = CurrentRenderInputs(line, positionMs, client, glide);
     if (hwnd_ && shownOnce_ && text == text_ && line == line_ && inputs == shown_) return;
     text_ = text;
     line_ = line;
@@ -69,6 +90,19 @@ void CLyricView::SetLyric(const std::string& text, int line, int positionMs) {
     shownOnce_ = hwnd_ != nullptr;
     if (!hwnd_) return;
     win::SetWindowText(hwnd_, text_.c_str());
+    if (glide.gliding) win::SetTimer(hwnd_, kGlideTimer, kGlideFrameMs, nullptr);
+    Repaint();
+}
+
+void CLyricView::Repaint() {
     win::InvalidateRect(hwnd_, nullptr, TRUE);
     win::UpdateWindow(hwnd_);
+}
+
+void CLyricView::GlideStep() {
+    const ColumnGlide glide = glide_.At(win::GetTickCount());
+    // Drawn with the inputs it now shows, so that the next report compares with them.
+    if (shown_.smoothDisplay) shown_.glide = glide;
+    Repaint();
+    if (!glide.gliding) win::KillTimer(hwnd_, kGlideTimer);
 }

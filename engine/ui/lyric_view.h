@@ -22,7 +22,8 @@ class CLyricView {
     // did; the view draws while its background is erased, wherever a presentation
     // gives it a surface.
     // positionMs is the play position the line was chosen at (-1: unknown), for the
-    // fill of the current line.
+    // fill of the current line. With the smooth display on, a move to another entry
+    // glides: a timer repaints the view until the column stands still, and only then.
     void SetLyric(const std::string& text, int line, int positionMs = -1);
     const std::string& text() const { return text_; }
     int line() const { return line_; }
@@ -30,11 +31,15 @@ class CLyricView {
 
   private:
     static LRESULT VELO_STDCALL WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    void Repaint();
+    // A frame of the glide; the timer goes once the column stands still.
+    void GlideStep();
 
     HWND hwnd_ = nullptr;
     std::string text_;
     int line_ = -1;
     int position_ = -1;
     RenderInputs shown_;
+    GlideClock glide_;
     bool shownOnce_ = false;  // in this window
 };

@@ -8,10 +8,42 @@
 #include "engine/lyric/lrc_document.h"
 #include "platform/qt/gdi.h"
 
-// Draws doc for the current line index line into dc within area, off screen first;
-// window is the window the drawing belongs to. Returns 1, or 0 at once when called
+// Where the column of entries stands while it glides to the current entry: at the
+// (fractional) entry position at; not gliding, it stands at the current entry.
+struct ColumnGlide {
+    bool gliding = false;
+    double at = 0;
+    bool operator==(const ColumnGlide&) const = default;
+};
+
+// A glide takes this long; a column further away than kGlideMaxEntries entries starts
+// that far away, so that a seek does not scroll through the whole lyric.
+inline constexpr unsigned kGlideMs = 280;
+inline constexpr int kGlideMaxEntries = 3;
+
+// Times the glides of one presentation's column: with the smooth display on, a glide
+// starts wherever the column stands when the current line moves to another entry.
+class GlideClock {
+  public:
+    // line is current at nowMs (win::GetTickCount) in the lyric doc of that version.
+    void Follow(const LrcDocument& doc, unsigned version, int line, DWORD nowMs);
+    ColumnGlide At(DWORD nowMs) const;
+
+  private:
+    bool known_ = false;
+    unsigned version_ = 0;
+    int entry_ = -1;
+    bool gliding_ = false;
+    double from_ = 0;
+    DWORD startMs_ = 0;
+};
+
+// Draws doc for the current line index line at the play position positionMs (-1:
+// unknown) into dc within area, off screen first; window is the window the drawing
+// belongs to. The column stands where glide says. Returns 1, or 0 at once when called
 // while a drawing runs on this thread.
-int RenderLyric(int line, HWND window, const RECT& area, HDC dc, const LrcDocument& doc);
+int RenderLyric(int line, int positionMs, HWND window, const RECT& area, HDC dc,
+                const LrcDocument& doc, const ColumnGlide& glide = {});
 
 // Everything RenderLyric draws from besides its area, whose change invalidates anyway:
 // equal inputs draw the same picture.
@@ -19,9 +51,15 @@ struct RenderInputs {
     int line = -1;
     unsigned lyricVersion = 0;
     std::string artist, title, face, status;
+    int smoothDisplay = 0;
+    int showTranslation = 0;
+    // With the smooth display on: the pixel where the current line's fill ends.
+    int sungPixel = -1;
+    ColumnGlide glide;
     bool operator==(const RenderInputs&) const = default;
 };
-RenderInputs CurrentRenderInputs(int line);
+RenderInputs CurrentRenderInputs(int line, int positionMs, const RECT& area,
+                                 const ColumnGlide& glide);
 
 // Draws text as one row centred in row with the DC's font: what fill has sung in the
 // current line's colour and the rest in restColor; all of it in restColor when fill

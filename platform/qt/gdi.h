@@ -124,6 +124,16 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 int SetStretchBltMode(HDC dc, int mode);
 
+// What IntersectClipRect returns: the kind of clip region left.
+enum : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2 };
+// Confines every later drawing on dc to rect as well as to the clip already set.
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// Keeps the DC's clip, font, colours and modes on a stack; returns the new depth, 0
+// on failure. RestoreDC takes back the state saved at depth level (below 0: that
+// many saves ago) and drops the saves above it.
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int level);
+
 // UTF-8 text; length -1 for a zero-terminated string. Lines break at "\n" unless
 // DT_SINGLELINE; DT_WORDBREAK also breaks within the width (anywhere in a word that
 // does not fit). Output is clipped to rect unless DT_NOCLIP. Returns the text's height.

@@ -15,7 +15,20 @@ QPainter* HDC__::Painter() {
     if (own) return own.get();
     if (!target || target->isNull()) return nullptr;
     own = std::make_unique<QPainter>(target);
-    return own->isActive() ? own.get() : nullptr;
+    if (!own->isActive()) return nullptr;
+    if (clip) own->setClipRect(*clip);
+    return own.get();
+}
+
+void HDC__::ApplyClip() {
+    QPainter* p = external ? external : own.get();
+    if (!p) return;  // a painter begun later takes the clip then
+    if (baseClipping) {
+        p->setClipRegion(baseClip);
+    } else {
+        p->setClipping(false);
+    }
+    if (clip) p->setClipRect(*clip, Qt::IntersectClip);
 }
 
 const QImage* HDC__::Pixels() const {
@@ -187,6 +200,8 @@ HDC CreateDCForPainter(QPainter* painter) {
     if (!painter || !painter->isActive()) return nullptr;
     auto dc = std::make_unique<HDC__>();
     dc->external = painter;
+    dc->baseClipping = painter->hasClipping();
+    if (dc->baseClipping) dc->baseClip = painter->clipRegion();
     SelectObject(dc.get(), detail::StockFont());
     return dc.release();
 }
@@ -194,9 +209,13 @@ HDC CreateDCForPainter(QPainter* painter) {
 BOOL DeleteDC(HDC dc) {
     if (!dc) return FALSE;
     std::unique_ptr<HDC__> owned(dc);
+    // A caller's painter goes on drawing with its own clip.
+    owned->clip.reset();
+    owned->ApplyClip();
     owned->ClosePainter();
     Deselect(owned->bitmap);
     Deselect(owned->font);
+    for (HDC__::Saved& saved : owned->saved) Deselect(saved.font);
     return TRUE;
 }
 
@@ -229,6 +248,44 @@ int SetBkMode(HDC dc, int mode) {
 int SetStretchBltMode(HDC dc, int mode) {
     if (!dc || mode < BLACKONWHITE || mode > HALFTONE) return 0;
     return std::exchange(dc->stretchMode, mode);
+}
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    if (!dc) return RGN_ERROR;
+    const QRect rect =
+        right > left && bottom > top ? QRect(left, top, right - left, bottom - top) : QRect();
+    dc->clip = dc->clip ? dc->clip->intersected(rect) : rect;
+    dc->ApplyClip();
+    return dc->clip->isEmpty() ? NULLREGION : SIMPLEREGION;
+}
+
+int SaveDC(HDC dc) {
+    if (!dc) return 0;
+    if (dc->font) ++dc->font->selections;  // a saved font stays selected
+    dc->saved.push_back(
+        {dc->textColor, dc->bkColor, dc->bkMode, dc->stretchMode, dc->font, dc->clip});
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC dc, int level) {
+    if (!dc) return FALSE;
+    const int depth = static_cast<int>(dc->saved.size());
+    if (level < 0) level += depth + 1;
+    if (level < 1 || level > depth) return FALSE;
+    HDC__::Saved state = dc->saved[static_cast<size_t>(level - 1)];
+    for (int k = depth; k > level; --k) Deselect(dc->saved[static_cast<size_t>(k - 1)].font);
+    dc->saved.resize(static_cast<size_t>(level - 1));
+    dc->textColor = state.textColor;
+    dc->bkColor = state.bkColor;
+    dc->bkMode = state.bkMode;
+    dc->stretchMode = state.stretchMode;
+    if (state.font) {
+        SelectObject(dc, state.font);
+        --state.font->selections;  // the save's hold passes to the selection
+    }
+    dc->clip = state.clip;
+    dc->ApplyClip();
+    return TRUE;
 }
 
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {

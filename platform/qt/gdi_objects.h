@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPainter>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/qt/gdi.h"
 
@@ -50,10 +52,24 @@ struct HDC__ {
     win::COLORREF bkColor = 0xFFFFFF;
     int bkMode = win::OPAQUE;
     int stretchMode = win::BLACKONWHITE;
+    // IntersectClipRect's rectangle, in the painter's coordinates; none: no clip of ours.
+    std::optional<QRect> clip;
+    // A caller's painter may clip already; ours comes on top of that.
+    bool baseClipping = false;
+    QRegion baseClip;
+    struct Saved {
+        win::COLORREF textColor, bkColor;
+        int bkMode, stretchMode;
+        HFONT font;
+        std::optional<QRect> clip;
+    };
+    std::vector<Saved> saved;  // SaveDC's stack
 
     bool Mono() const { return memory && bitmap && bitmap->mono; }
     // The painter, begun on first use; null when there is nothing to draw on.
     QPainter* Painter();
+    // Gives the painter in use the clip of the DC.
+    void ApplyClip();
     // Ends our own painter, before the target changes or the DC goes.
     void ClosePainter() { own.reset(); }
     // The pixels blits read; null for a painter on something other than an image.

@@ -4,16 +4,21 @@
 
 #include <QImage>
 
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <string>
 
 #include "engine/base/text_field.h"
 #include "engine/finder/finder_state_internal.h"
 #include "engine/lyric/lyric_state.h"
+#include "engine/settings/settings.h"
 #include "engine/settings/settings_state.h"
 #include "engine/ui/lyric_view.h"
 #include "platform/qt/gdi_qt.h"
+#include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 
 namespace {
@@ -49,6 +54,31 @@ int LowestRow(const QImage& image, Hue hue, int left, int right) {
         if (Count(image, hue, left, y, right, y + 1) > 0) return y;
     }
     return -1;
+}
+
+// Where a hue's pixels lie within rows [top, bottom): their leftmost and rightmost
+// columns and their top and bottom rows; count 0 when there are none.
+struct Ink {
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1, count = 0;
+};
+Ink InkOf(const QImage& image, Hue hue, int top, int bottom) {
+    Ink ink;
+    for (int y = std::max(top, 0); y < std::min(bottom, image.height()); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (HueOf(image.pixel(x, y)) != hue) continue;
+            ink = {std::min(ink.left, x), std::max(ink.right, x), std::min(ink.top, y),
+                   std::max(ink.bottom, y), ink.count + 1};
+        }
+    }
+    return ink;
+}
+
+// A lyric as a file holds it, word tags and all.
+std::unique_ptr<LrcDocument> Parsed(const std::string& lrc) {
+    auto doc = std::make_unique<LrcDocument>();
+    ParseLrc(*doc, lrc.data(), static_cast<int>(lrc.size()));
+    doc->loaded = 1;
+    return doc;
 }
 
 std::unique_ptr<LrcDocument> Lyric(int lines) {
@@ -90,12 +120,20 @@ class RenderTest : public ::testing::Test {
     }
     void TearDown() override { finder::ResetState(); }
 
-    static QImage Render(int width, int height, int line, const LrcDocument& doc, int expect = 1) {
+    static QImage Render(int width, int height, int line, const LrcDocument& doc, int expect = 1,
+                         int positionMs = -1, const ColumnGlide& glide = {}) {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(kUntouched);
         win::UniqueDC dc(win::CreateDCForImage(&image));
-        EXPECT_EQ(RenderLyric(line, nullptr, RECT{0, 0, width, height}, dc.get(), doc), expect);
+        EXPECT_EQ(
+            RenderLyric(line, positionMs, nullptr, RECT{0, 0, width, height}, dc.get(), doc, glide),
+            expect);
         return image;
+    }
+    // The top of the current line's row in a 900 x 200 area: the row above the middle.
+    static int CurrentRowTop() {
+        const int rowHeight = RowHeight(30, "华文中宋");
+        return 2 + (200 / rowHeight / 2 - 1) * rowHeight;
     }
 
     // Row k shows line (line - rows/2 + 1 + k): red for the current line, green for the
@@ -198,6 +236,141 @@ TEST_F(RenderTest, ADrawingAskedForDuringADrawingDrawsNothing) {
     }
     const QImage image = Render(300, 100, 1, *doc, 1);
     EXPECT_EQ(image.pixel(299, 99), qRgb(0, 0, 0));
+}
+
+TEST_F(RenderTest, WithTheSmoothDisplayTheCurrentLineIsRedUpToThePixelItsFillHasReached) {
+    const std::string plain = "[00:00.00]国\n[00:01.00]下一行\n";
+    const std::string words =
+        "[00:00.00]<00:00.00>一二<00:01.00>三四<00:02.00>\n[00:03.00]下一行\n";
+    const struct {
+        const char* what;
+        const std::string& lrc;
+        int smooth, positionMs;
+        double sungFrom, sungTo;  // the red share of the line's ink; 1: all red
+    } cases[] = {
+        {"one glyph half way through its line", plain, 1, 500, 0.3, 0.7},
+        {"the same without the smooth display", plain, 0, 500, 1, 1},
+        {"an unknown position", plain, 1, -1, 1, 1},
+        {"half the third of four words", words, 1, 1500, 0.55, 0.8},
+        {"half the first of four words", words, 1, 500, 0.1, 0.4},
+        {"past the last word", words, 1, 2500, 1, 1},
+    };
+    const int top = CurrentRowTop(), bottom = top + RowHeight(30, "华文中宋");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSmoothDisplay(c.smooth);
+        auto doc = Parsed(c.lrc);
+        const QImage image = Render(900, 200, 0, *doc, 1, c.positionMs);
+        const Ink red = InkOf(image, Hue::Red, top, bottom);
+        const Ink green = InkOf(image, Hue::Green, top, bottom);
+        ASSERT_GT(red.count, 20);
+        EXPECT_EQ(InkOf(image, Hue::Red, 0, top).count + InkOf(image, Hue::Red, bottom, 200).count,
+                  0)
+            << "only the current row";
+        if (c.sungFrom == 1) {
+            EXPECT_EQ(green.count, 0);
+            continue;
+        }
+        ASSERT_GT(green.count, 20);
+        EXPECT_LT(red.right, green.left) << "red wholly left of green";
+        const double share = static_cast<double>(red.right + 1 - red.left) /
+                             static_cast<double>(green.right + 1 - red.left);
+        EXPECT_GT(share, c.sungFrom);
+        EXPECT_LT(share, c.sungTo);
+    }
+}
+
+TEST_F(RenderTest, ATranslationStandsSmallerUnderItsLineInTheColourOfItsRow) {
+    auto doc = Parsed(
+        "[00:01.00]第一行\n[00:01.00]譯文一\n[00:02.00]第二行\n[00:02.00]譯文二\n"
+        "[00:03.00]第三行\n[00:03.00]譯文三\n");
+    ASSERT_EQ(doc->lineCount, 6);
+    ASSERT_STREQ(doc->lines[3].text, "譯文二");
+    const int rowHeight = RowHeight(30, "华文中宋");
+    const int top = CurrentRowTop(), below = top + rowHeight;
+    // The current line and its translation stand for one entry, whichever is current.
+    const QImage shown = Render(900, 200, 3, *doc);
+    EXPECT_EQ(Render(900, 200, 2, *doc), shown);
+    const Ink line = InkOf(shown, Hue::Red, top, below);
+    const Ink translation = InkOf(shown, Hue::Red, below, 200);
+    ASSERT_GT(line.count, 20) << "the current line keeps its row";
+    ASSERT_GT(translation.count, 20) << "its translation under it";
+    EXPECT_EQ(InkOf(shown, Hue::Red, 0, top).count, 0);
+    EXPECT_LT(translation.bottom - translation.top, (line.bottom - line.top) * 4 / 5) << "smaller";
+    EXPECT_LT(translation.right - translation.left, (line.right - line.left) * 4 / 5);
+    EXPECT_EQ(InkOf(shown, Hue::Green, below, translation.bottom + 1).count, 0)
+        << "the next line starts below the translation";
+    EXPECT_GT(InkOf(shown, Hue::Green, translation.bottom + 1, 200).count, 20);
+
+    SetShowTranslation(0);
+    const QImage hidden = Render(900, 200, 3, *doc);
+    EXPECT_GT(InkOf(hidden, Hue::Red, top, below).count, 20);
+    EXPECT_EQ(InkOf(hidden, Hue::Red, below, 200).count, 0) << "no translation";
+    EXPECT_GT(InkOf(hidden, Hue::Green, below, below + rowHeight).count, 20)
+        << "the next line in the next row";
+}
+
+TEST(GlideClockTest, AMoveToAnotherEntryGlidesFromWhereTheColumnStands) {
+    settings::ResetState();
+    SetSmoothDisplay(1);
+    auto doc = Lyric(20);
+    // Lines 5 and 6 make one entry, a line and its translation: line 9 is entry 8.
+    doc->lines[6].timeMs = doc->lines[5].timeMs;
+    GlideClock clock;
+    clock.Follow(*doc, 1, 2, 0);
+    EXPECT_EQ(clock.At(0), ColumnGlide{}) << "the first line shown stands";
+    clock.Follow(*doc, 1, 3, 1000);
+    EXPECT_EQ(clock.At(1000), (ColumnGlide{true, 2}));
+    const ColumnGlide half = clock.At(1000 + kGlideMs / 2);
+    EXPECT_TRUE(half.gliding);
+    EXPECT_GT(half.at, 2.5) << "quick at first";
+    EXPECT_LT(half.at, 3);
+    EXPECT_EQ(clock.At(1000 + kGlideMs), ColumnGlide{}) << "and then it stands";
+    // A change during a glide goes on from where the column is.
+    clock.Follow(*doc, 1, 4, 1000 + kGlideMs / 2);
+    EXPECT_EQ(clock.At(1000 + kGlideMs / 2), (ColumnGlide{true, half.at}));
+
+    const struct {
+        const char* what;
+        int smooth;
+        unsigned version;
+        int line;
+        ColumnGlide expect;
+    } cases[] = {
+        {"a seek starts a few entries away", 1, 1, 15, {true, 14 - kGlideMaxEntries}},
+        {"a seek back the same", 1, 1, 0, {true, kGlideMaxEntries}},
+        {"a translation shares its line's entry", 1, 1, 6, {}},
+        {"without the smooth display", 0, 1, 9, {}},
+        {"another lyric", 1, 2, 9, {}},
+        {"no line", 1, 1, -1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock = GlideClock();
+        SetSmoothDisplay(1);
+        clock.Follow(*doc, 1, 5, 0);
+        SetSmoothDisplay(c.smooth);
+        clock.Follow(*doc, c.version, c.line, 5000);
+        EXPECT_EQ(clock.At(5000), c.expect);
+    }
+    settings::ResetState();
+}
+
+TEST_F(RenderTest, AGlidingColumnStandsBetweenTheOldLinesPlaceAndTheNewOnes) {
+    auto doc = Lyric(20);
+    const int rowHeight = RowHeight(30, "华文中宋");
+    const int top = CurrentRowTop();
+    const struct {
+        double at;
+        int shift;  // how far below its place the current line stands
+    } cases[] = {{9, rowHeight}, {9.5, rowHeight / 2}, {10, 0}, {11, -rowHeight}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.at);
+        const Ink red = InkOf(Render(900, 200, 10, *doc, 1, -1, {true, c.at}), Hue::Red, 0, 200);
+        const Ink still = InkOf(Render(900, 200, 10, *doc), Hue::Red, top, top + rowHeight);
+        ASSERT_GT(red.count, 20);
+        EXPECT_NEAR(red.top - still.top, c.shift, 1);
+    }
 }
 
 TEST(DrawTransparentTest, TheTransparentColourKeepsTheBackgroundAndTheRestShrinksByOnePixel) {
@@ -327,6 +500,97 @@ TEST(LyricViewDrawing, AReportThatChangesNothingShownLeavesThePictureAsItIs) {
     win::DestroyWindow(dialog);
     finder::Writable() = FinderState{};
     lyric::ResetState();
+}
+
+// Dispatches this thread's messages for ms; returns how many were the window's timer.
+int PumpFor(HWND hwnd, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int ticks = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        while (win::PeekMessage(&msg, nullptr, 0, 0, win::PM_REMOVE)) {
+            if (msg.message == win::WM_TIMER && msg.hwnd == hwnd) ++ticks;
+            win::DispatchMessage(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return ticks;
+}
+
+// A lyric view of 400 x 97 pixels on a surface, with the smooth display on.
+class SmoothView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetRenderResourceFolder(VELO_BIN_DIR);
+        lyric::ResetState();
+        settings::ResetState();
+        SetSmoothDisplay(1);
+        // Lines whose ink starts equally high.
+        const std::string lrc = "[00:01.00]国一\n[00:02.00]国二\n[00:03.00]国三\n[00:04.00]国四\n";
+        ASSERT_EQ(lyric::ParseIntoCurrent(lrc.data(), static_cast<int>(lrc.size())), 4);
+        dialog = win::CreateWindowEx(0, "Static", "", win::WS_VISIBLE, 0, 0, 400, 100, nullptr,
+                                     nullptr, nullptr, nullptr);
+        ASSERT_NE(view.Create(dialog, 0, 0, 400, 97), nullptr);
+        ASSERT_TRUE(win::AttachWindowSurface(view.hwnd()));
+    }
+    void TearDown() override {
+        win::DetachWindowSurface(view.hwnd());
+        view.Detach();
+        win::DestroyWindow(dialog);
+        settings::ResetState();
+        lyric::ResetState();
+    }
+    QImage Shown() const { return win::WindowSurfaceImage(view.hwnd()); }
+    // A blue mark in a corner that the lyric never draws on: gone once the view repaints.
+    void Mark() const {
+        const win::UniqueBrush blue(win::CreateSolidBrush(win::RGB(0, 0, 255)));
+        HDC dc = win::GetDC(view.hwnd());
+        const RECT corner{0, 0, 3, 3};
+        win::FillRect(dc, &corner, blue.get());
+        win::ReleaseDC(view.hwnd(), dc);
+    }
+    bool Repainted() const { return Shown().pixel(1, 1) != qRgb(0, 0, 255); }
+
+    HWND dialog = nullptr;
+    CLyricView view;
+};
+
+TEST_F(SmoothView, AMoveToTheNextLineGlidesUnderATimerThatGoesWhenTheColumnStands) {
+    const int rowHeight = RowHeight(14, "宋体");
+    view.SetLyric("一", 0, 1500);
+    const int place = InkOf(Shown(), Hue::Red, 0, 97).top;
+    EXPECT_EQ(PumpFor(view.hwnd(), 100), 0) << "the first line shown stands";
+
+    view.SetLyric("二", 1, 2500);
+    EXPECT_NEAR(InkOf(Shown(), Hue::Red, 0, 97).top, place + rowHeight, 1)
+        << "the new line starts from below, where the column stood";
+    EXPECT_GT(PumpFor(view.hwnd(), static_cast<int>(kGlideMs) + 150), 5) << "frames of the glide";
+    EXPECT_NEAR(InkOf(Shown(), Hue::Red, 0, 97).top, place, 1) << "and ends in the line's place";
+
+    Mark();
+    EXPECT_EQ(PumpFor(view.hwnd(), 200), 0) << "no timer once the column stands";
+    EXPECT_FALSE(Repainted());
+}
+
+TEST_F(SmoothView, AReportRepaintsOnlyWhenTheFillMoves) {
+    // The last line fills from 4 s over kLastLineFillMs.
+    const struct {
+        int positionMs;
+        bool repaints;
+    } reports[] = {
+        {4500, true},  // the first
+        {4500, false},
+        {5000, true},
+        {4000 + kLastLineFillMs + 100, true},  // the fill ends
+        {4000 + kLastLineFillMs + 900, false},
+        {4000 + kLastLineFillMs + 1900, false},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.positionMs);
+        Mark();
+        view.SetLyric("四", 3, r.positionMs);
+        EXPECT_EQ(Repainted(), r.repaints);
+    }
 }
 
 }  // namespace
