@@ -3,6 +3,7 @@
 #include "platform/qt/window_backend_qt.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -57,6 +58,9 @@ constexpr Qt::KeyboardModifiers kTakeInputModifiers = Qt::ControlModifier | Qt::
 // pressed for another program's window, and each question is one round trip to the
 // display server.
 constexpr int kModifierPollMs = 150;
+// How close to a colour key, in each of red, green and blue, a pixel is left out of a
+// window's shape.
+constexpr int kNearKey = 80;
 
 QRect TableRect(HWND hwnd) {
     RECT r{};
@@ -204,10 +208,16 @@ class TopLevelWidget : public QWidget {
         if (!Layered(hwnd_)) return QWidget::paintEvent(event);
         // A repaint still due is drawn now, so the picture is never a stale one.
         if (OnOwnerThread(hwnd_)) UpdateWindow(hwnd_);
+        const QImage image = WindowSurfaceImage(hwnd_);
+        COLORREF key = 0;
+        DWORD flags = 0;
+        if (GetLayeredWindowAttributes(hwnd_, &key, nullptr, &flags) && (flags & LWA_COLORKEY)) {
+            CutHoles(image, key);
+        }
         QPainter painter(this);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.fillRect(rect(), Qt::transparent);
-        painter.drawImage(0, 0, WindowSurfaceImage(hwnd_));
+        painter.drawImage(0, 0, image);
     }
 
     // A window manager moving or sizing the window tells the table.
@@ -215,6 +225,33 @@ class TopLevelWidget : public QWidget {
     void resizeEvent(QResizeEvent*) override { TellGeometry(); }
 
   public:
+    // The colour key's holes are cut out of the window's shape too: without a
+    // compositor an X server shows no alpha, but every one shapes windows. A shape has
+    // no partial pixels, so the smoothed edges of what was drawn over the key, close
+    // to it, are left out of it rather than shown as a dark rim.
+    void CutHoles(const QImage& image, COLORREF key) {
+        QImage solid = image.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < solid.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(solid.scanLine(y));
+            for (int x = 0; x < solid.width(); ++x) {
+                const QRgb p = row[x];
+                if (std::abs(qRed(p) - GetRValue(key)) < kNearKey &&
+                    std::abs(qGreen(p) - GetGValue(key)) < kNearKey &&
+                    std::abs(qBlue(p) - GetBValue(key)) < kNearKey) {
+                    row[x] = 0;
+                }
+            }
+        }
+        QRegion shape(QBitmap::fromImage(solid.createAlphaMask()));
+        // An empty mask would be none at all: one pixel stands in for nothing.
+        if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
+        if (mask() == shape) return;
+        setMask(shape);
+        // This paint is clipped to the shape it began with: what the new one adds
+        // is painted next time round.
+        update();
+    }
+
     // For a window that lets the pointer through: whether it takes the pointer now. The
     // native window changes in place; a widget's flags would make it anew.
     void TakeInput(bool take) {

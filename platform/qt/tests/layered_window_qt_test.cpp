@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegion>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -126,6 +127,9 @@ TEST_F(LayeredWindow, TheColourKeyShowsAsHolesAndAlphaAppliesToTheRest) {
         EXPECT_EQ(qAlpha(shown.pixel(5, 5)), c.keyAlpha) << c.layered;
         EXPECT_EQ(qAlpha(shown.pixel(50, 20)), c.squareAlpha) << c.layered;
         EXPECT_EQ(qBlue(shown.pixel(50, 20)), 255) << c.layered;
+        // Holes are cut from the window's shape as well, for X servers without a compositor.
+        const bool keyed = (c.layered & win::LWA_COLORKEY) != 0;
+        EXPECT_EQ(bar->mask(), keyed ? QRegion(40, 10, 20, 20) : QRegion()) << c.layered;
         win::DestroyWindow(bar_);
         bar_ = nullptr;
     }
