@@ -112,7 +112,9 @@ void DrawBar(HDC dc, const RECT& client, const BarPicture& picture) {
     win::SetBkMode(dc, win::TRANSPARENT);
     const BarLayout layout = CurrentLayout();
 
+    // Both made before either is selected, so that neither is still selected when it goes.
     const win::UniqueFont large = LineFont(layout.currentPx, picture.face);
+    const win::UniqueFont small = LineFont(layout.nextPx, picture.face);
     win::ScopedSelect<HFONT> selected(dc, large.get());
     const RECT current{client.left, client.top, client.right, client.top + RowHeight(dc)};
     if (picture.filling) {
@@ -121,7 +123,6 @@ void DrawBar(HDC dc, const RECT& client, const BarPicture& picture) {
         DrawSungLine(dc, current, picture.current.c_str(), nullptr, kCurrentLineColor);
     }
 
-    const win::UniqueFont small = LineFont(layout.nextPx, picture.face);
     win::SelectObject(dc, small.get());
     const RECT next{client.left, current.bottom, client.right, current.bottom + RowHeight(dc)};
     DrawSungLine(dc, next, picture.next.c_str(), nullptr, kLineColor);

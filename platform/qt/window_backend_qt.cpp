@@ -136,6 +136,11 @@ class TopLevelWidget : public QWidget {
         // The window decides: the lyric window hides itself and lives on.
         event->ignore();
         SendMessage(hwnd_, WM_CLOSE, 0, 0);
+        // A window that never ends the program and hid itself is closed for Qt too,
+        // or it would hold up the closing of every window that quitting begins with.
+        if (!testAttribute(Qt::WA_QuitOnClose) && IsWindow(hwnd_) && !IsVisibleStyle(hwnd_)) {
+            event->accept();
+        }
     }
 
     void keyPressEvent(QKeyEvent* event) override {
@@ -245,6 +250,7 @@ class TopLevelWidget : public QWidget {
         QRegion shape(QBitmap::fromImage(solid.createAlphaMask()));
         // An empty mask would be none at all: one pixel stands in for nothing.
         if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
+
         if (mask() == shape) return;
         setMask(shape);
         // This paint is clipped to the shape it began with: what the new one adds
@@ -331,7 +337,11 @@ void ApplyWindowKind(HWND hwnd, QWidget& widget) {
     const DWORD ex = ExStyle(hwnd);
     Qt::WindowFlags flags = widget.windowFlags();
     if ((style & WS_POPUP) && !(style & WS_CAPTION)) flags |= Qt::FramelessWindowHint;
-    if (ex & WS_EX_TOOLWINDOW) flags |= Qt::Tool;
+    if (ex & WS_EX_TOOLWINDOW) {
+        flags |= Qt::Tool;
+        // As on Windows, closing a tool window never ends the program.
+        widget.setAttribute(Qt::WA_QuitOnClose, false);
+    }
     if (ex & WS_EX_TRANSPARENT) flags |= Qt::WindowTransparentForInput;
     if (ex & WS_EX_NOACTIVATE) {
         flags |= Qt::WindowDoesNotAcceptFocus;

@@ -39,6 +39,10 @@ LRESULT VELO_STDCALL BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return 0;
     }
     if (msg == win::WM_NCHITTEST) return win::HTCAPTION;
+    if (msg == win::WM_CLOSE) {
+        win::ShowWindow(hwnd, win::SW_HIDE);
+        return 0;
+    }
     return win::DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -175,6 +179,17 @@ TEST_F(LayeredWindow, HoldingCtrlAltLetsAPersonDragAWindowThatLetsThePointerThro
     QTest::keyRelease(anchor, Qt::Key_Control, Qt::NoModifier);
     LetThePollRun();
     EXPECT_TRUE(native->flags().testFlag(Qt::WindowTransparentForInput));
+}
+
+TEST_F(LayeredWindow, AToolWindowThatHidesWhenAskedToCloseLetsTheProgramQuit) {
+    MakeBar(kBarStyles, win::LWA_COLORKEY);
+    QWidget* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->testAttribute(Qt::WA_QuitOnClose));
+    // Quitting asks every window to close first; one that refused would stop it.
+    EXPECT_TRUE(bar->close());
+    EXPECT_FALSE(win::IsWindowVisible(bar_));
+    EXPECT_TRUE(win::IsWindow(bar_)) << "hidden, not destroyed";
 }
 
 TEST_F(LayeredWindow, OnlyLayeredWindowsTakeLayeredAttributesAndTheScreenIsKnown) {
