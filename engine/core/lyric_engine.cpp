@@ -79,6 +79,7 @@ int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
     if (!doc.loaded) {
         // Without a window the caption goes nowhere.
         SetLyricCaption(StatusCaption(doc));
+        UpdateOverlay(-1, positionMs);  // the last song's line goes
         return 0;
     }
     int line = LineAt(doc, positionMs);

@@ -232,11 +232,15 @@ void UpdateOverlay(int line, int positionMs) {
     }
     if (!bar || !win::IsWindowVisible(bar)) return;
     BarPicture picture = PictureAt(line, positionMs);
+    const bool textChanged = picture.current != gShown.current || picture.next != gShown.next;
+    const std::string text = picture.current + "\n" + picture.next;
     {
         std::lock_guard lock(gMutex);
         if (picture == gShown) return;
         gShown = std::move(picture);
     }
+    // As the lyric view does: what the bar shows is its window text for any tool to read.
+    if (textChanged) win::SetWindowText(bar, text.c_str());
     win::InvalidateRect(bar, nullptr, TRUE);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/settings/settings_state.h"
 #include "engine/packs/pack_index.h"
 #include "engine/ui/lyric_window_ids.h"
+#include "engine/ui/overlay.h"
 #include "platform/win/message_queue.h"
 #include "platform/win/window.h"
 #include "testing/temp_dir.h"
@@ -123,6 +124,23 @@ TEST_F(LyricWindow, TheViewAnswersItsCurrentLineAndTheLyricsLineCount) {
     e_->ops->OnSongChanged(e_, dir_.File("other.mp3").c_str(), "t", "a");
     EXPECT_EQ(current(), -1);
     EXPECT_EQ(count(), 0);
+    finder::ReleaseScript();
+}
+
+// The overlay follows the position reports, and a song without a lyric empties it.
+TEST_F(LyricWindow, TheOverlayShowsTheCurrentLineUntilASongHasNoLyric) {
+    finder::BindScript(velotest::NewInterpreter(), VELO_BIN_DIR "/SmartSearch.dat");
+    e_->ops->OnShowWindow(e_);
+    ShowOverlay(true, State().lyricHwnd);
+    ASSERT_TRUE(OverlayShown());
+    dir_.Write("song.lrc", "[00:01.00]a\n[00:02.00]b\n[00:03.00]c\n");
+    e_->ops->OnSongChanged(e_, dir_.File("song.mp3").c_str(), "t", "a");
+    e_->ops->OnPosition(e_, 2500);
+    EXPECT_EQ(win::InternalGetWindowText(OverlayWindow()), "b\nc");
+    e_->ops->OnSongChanged(e_, dir_.File("other.mp3").c_str(), "t", "a");
+    e_->ops->OnPosition(e_, 100);
+    EXPECT_EQ(win::InternalGetWindowText(OverlayWindow()), "\n");
+    ShowOverlay(false);
     finder::ReleaseScript();
 }
 
