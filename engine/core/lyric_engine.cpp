@@ -1,5 +1,7 @@
 #include "engine/core/lyric_engine.h"
 
+#include <map>
+#include <mutex>
 #include <new>
 
 #include "engine/core/engine_state.h"
@@ -89,15 +91,27 @@ int VELO_STDCALL OnPosition(CLyricEngine* self, int positionMs) {
     return 0;
 }
 
+// Hosts draw into a window or two; a handle seen once is forgotten after this many.
+constexpr size_t kMaxGlidingWindows = 16;
+
 int VELO_STDCALL OnDraw(CLyricEngine*, int positionMs, HWND window, const RECT* area, HDC dc) {
     const LrcDocument& doc = lyric::State().doc;
     const int line = doc.loaded ? LineAt(doc, positionMs) : -1;
-    // A host draws at its own frame rate, on a thread of its own: its glide is timed
-    // from the frame that first showed the new entry.
-    thread_local GlideClock glide;
+    // A host draws at its own frame rate, perhaps on a thread of its own: each window's
+    // glide is timed from the frame that first showed the new entry. Not thread_local:
+    // LeakSanitizer's exit scan trips over such a block once this library is unloaded.
+    static std::mutex glidesMutex;
+    static std::map<HWND, GlideClock> glides;
     const DWORD now = win::GetTickCount();
-    glide.Follow(doc, lyric::State().version, line, now);
-    if (area && dc) RenderLyric(line, positionMs, window, *area, dc, doc, glide.At(now));
+    ColumnGlide glide;
+    {
+        std::lock_guard lock(glidesMutex);
+        if (glides.size() > kMaxGlidingWindows && !glides.contains(window)) glides.clear();
+        GlideClock& clock = glides[window];
+        clock.Follow(doc, lyric::State().version, line, now);
+        glide = clock.At(now);
+    }
+    if (area && dc) RenderLyric(line, positionMs, window, *area, dc, doc, glide);
     return 0;
 }
 
