@@ -17,9 +17,6 @@
 
 namespace {
 
-// The lyric window's colours: the current line red, the others green.
-constexpr win::COLORREF kCurrentLineColor = win::RGB(255, 0, 0);
-constexpr win::COLORREF kLineColor = win::RGB(0, 255, 0);
 // The bar's pixels of this colour are holes. Black, so that the edges of the letters,
 // smoothed towards it, read as a thin dark outline over any desktop.
 constexpr win::COLORREF kColorKey = win::RGB(0, 0, 0);

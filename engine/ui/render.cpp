@@ -17,8 +17,6 @@
 namespace {
 
 constexpr win::COLORREF kBackground = win::RGB(0, 0, 0);
-constexpr win::COLORREF kLineColor = win::RGB(0, 255, 0);
-constexpr win::COLORREF kCurrentLineColor = win::RGB(255, 0, 0);
 constexpr win::COLORREF kSideTextColor = win::RGB(255, 255, 255);
 constexpr win::COLORREF kProductColor = win::RGB(128, 0, 255);
 constexpr win::COLORREF kStatusColor = win::RGB(255, 255, 0);

@@ -38,6 +38,10 @@ class GlideClock {
     DWORD startMs_ = 0;
 };
 
+// The lyric's colours wherever it is drawn: the current line red, the others green.
+inline constexpr win::COLORREF kCurrentLineColor = win::RGB(255, 0, 0);
+inline constexpr win::COLORREF kLineColor = win::RGB(0, 255, 0);
+
 // Draws doc for the current line index line at the play position positionMs (-1:
 // unknown) into dc within area, off screen first; window is the window the drawing
 // belongs to. The column stands where glide says. Returns 1, or 0 at once when called
