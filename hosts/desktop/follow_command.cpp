@@ -17,13 +17,12 @@
 #include "hosts/common/view_choice.h"
 #include "hosts/desktop/autostart.h"
 #include "hosts/desktop/follow_event_loop.h"
+#include "hosts/desktop/follow_module.h"
 #include "hosts/desktop/follow_options.h"
 #include "hosts/desktop/mpris_players.h"
 #include "hosts/desktop/song_tags.h"
-#include "hosts/desktop/tool_commands.h"
 #include "hosts/desktop/usage.h"
 #include "platform/win/diagnostics.h"
-#include "platform/win/module.h"
 #include "platform/win/window.h"
 #include "velo/lyric_window.h"
 
@@ -187,13 +186,13 @@ void ShowOverlay() {
 
 }  // namespace
 
-int RunFollow(const std::vector<std::string>& args) {
+namespace {
+
+int Follow(const std::vector<std::string>& args, const std::string& program) {
     std::string error;
     std::optional<FollowOptions> options = ParseFollowOptions(args, error);
     if (!options) return UsageError("follow", error);
     if (options->autostart) {
-        const std::string program =
-            win::ModuleFileNameOf(reinterpret_cast<const void*>(&RunFollow));
         if (!SetAutostart(*options->autostart, program, error)) {
             fprintf(stderr, "velo: %s: %s\n", AutostartEntryPath().c_str(), error.c_str());
             return 1;
@@ -232,7 +231,7 @@ int RunFollow(const std::vector<std::string>& args) {
 
     OutputRouting routing(options->verbose);
     EngineBinding binding;
-    if (!BindEngine(binding, reinterpret_cast<const void*>(&RunFollow))) {
+    if (!BindEngine(binding, reinterpret_cast<const void*>(&Follow))) {
         fprintf(stderr, "velo: the engine library velocore0 could not be loaded\n");
         return 1;
     }
@@ -252,4 +251,10 @@ int RunFollow(const std::vector<std::string>& args) {
     e->lpVtbl->SaveSettings(e);
     UnbindEngine(binding);
     return rc;
+}
+
+}  // namespace
+
+int velo_follow(int argc, const char* const* argv, const char* program) {
+    return Follow(std::vector<std::string>(argv, argv + argc), program);
 }

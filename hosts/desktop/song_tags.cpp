@@ -74,13 +74,3 @@ SongTags ReadSongTags(const std::string& path) {
     return {tag->title().stripWhiteSpace().to8Bit(true),
             tag->artist().stripWhiteSpace().to8Bit(true)};
 }
-
-SongTags ReportedSongTags(const std::string& path, const std::string& title,
-                          const std::string& artist) {
-    SongTags tags{title, artist};
-    if (!title.empty() && !artist.empty()) return tags;
-    SongTags read = ReadSongTags(path);
-    if (tags.title.empty()) tags.title = read.title;
-    if (tags.artist.empty()) tags.artist = read.artist;
-    return tags;
-}

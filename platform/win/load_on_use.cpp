@@ -1,12 +1,14 @@
 #include "platform/win/load_on_use.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/win/diagnostics.h"
 
@@ -32,6 +34,16 @@ void* LoadOnUse(const char* soname) {
     }
     gLoaded.emplace(soname, handle);
     return handle;
+}
+
+bool IsLoaded(const char* soname) {
+    const std::string_view wanted(soname);
+    auto matches = [](dl_phdr_info* info, size_t, void* data) -> int {
+        const std::string_view path(info->dlpi_name ? info->dlpi_name : "");
+        const std::string_view name = path.substr(path.find_last_of('/') + 1);
+        return name == *static_cast<const std::string_view*>(data) ? 1 : 0;
+    };
+    return dl_iterate_phdr(matches, const_cast<std::string_view*>(&wanted)) != 0;
 }
 
 void* FunctionOnUse(const char* soname, const char* name) {

@@ -11,6 +11,10 @@ namespace win {
 // or before; null, with a diagnostic line naming it and why, when it can't be.
 void* LoadOnUse(const char* soname);
 
+// Whether the library (a file name, as for LoadOnUse) is in the process already, by
+// whatever means it came; loads nothing and opens no file.
+bool IsLoaded(const char* soname);
+
 // The function name of a library that LoadOnUse loaded. Ends the process, saying why,
 // when the library is not loaded or lacks the function: a call has no other way on.
 void* FunctionOnUse(const char* soname, const char* name);

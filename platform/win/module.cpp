@@ -1,6 +1,7 @@
 #include "platform/win/module.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,8 +25,9 @@ std::string ModuleFileNameOf(const void* address) {
     Dl_info info{};
     if (address && dladdr(address, &info) && info.dli_fname && *info.dli_fname) {
         std::string path = info.dli_fname;
-        // The main program reports the name it was started with; make it absolute.
-        if (path.find('/') == std::string::npos) {
+        // The main program reports the name it was started with, which may be relative
+        // to a folder that is no longer current: the kernel knows where it is.
+        if (path.find('/') == std::string::npos || path == program_invocation_name) {
             char exe[4096];
             ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
             if (n > 0) return std::string(exe, static_cast<size_t>(n));

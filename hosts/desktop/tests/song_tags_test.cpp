@@ -212,20 +212,28 @@ TEST_F(SongTagsTest, PlaySearchesByTheSongsTagsUnlessGivenOthers) {
     }
     Age(tagged);
     const FileState before = StateOf(tagged);
+    const std::string byName = dir_.Write("lyrics/The Singer - My Song.lrc", kLyric);
+    // Tags are read after the engine has made its own folder current, so velo started
+    // by a relative path must still find what it reads them with.
+    const std::string relativeVelo =
+        std::filesystem::relative(VELO_BIN_DIR "/velo", dir_.path()).string();
     struct Case {
+        std::string program;
         std::string args;
         std::string lyric;
     } cases[] = {
-        {"", dir_.Write("lyrics/The Singer - My Song.lrc", kLyric)},
-        {"--title 'Other Song'", dir_.Write("lyrics/The Singer - Other Song.lrc", kLyric)},
+        {VELO_BIN_DIR "/velo", "", byName},
+        {VELO_BIN_DIR "/velo", "--title 'Other Song'",
+         dir_.Write("lyrics/The Singer - Other Song.lrc", kLyric)},
+        {relativeVelo, "", byName},
     };
     for (const Case& c : cases) {
         velotest::CommandResult run = velotest::RunCommand(
-            "cd " + dir_.path().string() + " && VELO_WINDIR=" + dir_.File("settings") +
-            " " VELO_BIN_DIR "/velo play music/track01.mp3 --at 1500 " + c.args + " 2>/dev/null");
-        EXPECT_EQ(run.exitCode, 0) << c.args;
+            "cd " + dir_.path().string() + " && VELO_WINDIR=" + dir_.File("settings") + " " +
+            c.program + " play music/track01.mp3 --at 1500 " + c.args + " 2>/dev/null");
+        EXPECT_EQ(run.exitCode, 0) << c.program << " " << c.args;
         EXPECT_EQ(run.out, "@1500\ncaption: " + c.lyric + "\n\n*> first line   \nsecond line\n--\n")
-            << c.args;
+            << c.program << " " << c.args;
     }
     const FileState after = StateOf(tagged);
     EXPECT_EQ(after.bytes, before.bytes);
