@@ -72,7 +72,7 @@ BarPicture PictureAt(int line, int positionMs) {
     const LrcDocument& doc = lyric::State().doc;
     const SettingsState& settings = settings::State();
     BarPicture picture;
-    picture.face = settings.fontFace;
+    picture.face = LyricFontFace();
     if (!doc.loaded || line < 0) return picture;
     const std::vector<LyricEntry> entries = LyricEntries(doc);
     const int entry = EntryOf(entries, line);
@@ -97,12 +97,6 @@ win::UniqueFont LineFont(int px, const std::string& face) {
                                            face.c_str()));
 }
 
-int RowHeight(HDC dc) {
-    SIZE extent{};
-    win::GetTextExtentPoint32(dc, "A", 1, &extent);
-    return extent.cy + 1;
-}
-
 void DrawBar(HDC dc, const RECT& client, const BarPicture& picture) {
     const win::UniqueBrush key(win::CreateSolidBrush(kColorKey));
     win::FillRect(dc, &client, key.get());
@@ -113,7 +107,7 @@ void DrawBar(HDC dc, const RECT& client, const BarPicture& picture) {
     const win::UniqueFont large = LineFont(layout.currentPx, picture.face);
     const win::UniqueFont small = LineFont(layout.nextPx, picture.face);
     win::ScopedSelect<HFONT> selected(dc, large.get());
-    const RECT current{client.left, client.top, client.right, client.top + RowHeight(dc)};
+    const RECT current{client.left, client.top, client.right, client.top + RowHeightOf(dc)};
     if (picture.filling) {
         DrawSungLine(dc, current, picture.current.c_str(), &picture.fill, kLineColor);
     } else {
@@ -121,7 +115,7 @@ void DrawBar(HDC dc, const RECT& client, const BarPicture& picture) {
     }
 
     win::SelectObject(dc, small.get());
-    const RECT next{client.left, current.bottom, client.right, current.bottom + RowHeight(dc)};
+    const RECT next{client.left, current.bottom, client.right, current.bottom + RowHeightOf(dc)};
     DrawSungLine(dc, next, picture.next.c_str(), nullptr, kLineColor);
 }
 

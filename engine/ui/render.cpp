@@ -68,18 +68,10 @@ int LyricFontSize(int width, bool* narrow) {
 }
 
 win::UniqueFont LyricFont(int size) {
-    const std::string face = size < kSongFaceBelow
-                                 ? std::string(kSongFace)
-                                 : std::string(CutText(settings::State().fontFace, kFaceBytes));
+    const std::string face = size < kSongFaceBelow ? std::string(kSongFace) : LyricFontFace();
     return win::UniqueFont(win::CreateFont(-size, 0, 0, 0, win::FW_NORMAL, 0, 0, 0,
                                            win::DEFAULT_CHARSET, 0, 0, 0, win::FF_ROMAN,
                                            face.c_str()));
-}
-
-int RowHeightOf(HDC dc) {
-    SIZE extent{};
-    win::GetTextExtentPoint32(dc, "A", 1, &extent);
-    return extent.cy + 1;
 }
 
 // How far from its left end text is sung by fill, in the DC's font.
@@ -221,6 +213,16 @@ void DrawProductAndStatus(HDC dc, const RECT& area, const LrcDocument& doc, HBIT
 }
 
 }  // namespace
+
+std::string LyricFontFace() {
+    return std::string(CutText(settings::State().fontFace, kFaceBytes));
+}
+
+int RowHeightOf(HDC dc) {
+    SIZE extent{};
+    win::GetTextExtentPoint32(dc, "A", 1, &extent);
+    return extent.cy + 1;
+}
 
 RenderingScope::RenderingScope() : first_(!tRendering) {
     tRendering = true;

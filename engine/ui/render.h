@@ -65,6 +65,11 @@ struct RenderInputs {
 RenderInputs CurrentRenderInputs(int line, int positionMs, const RECT& area,
                                  const ColumnGlide& glide);
 
+// The font face the lyric is drawn in: the setting's, cut as the lyric window cuts it.
+std::string LyricFontFace();
+// The height of one row of text in the DC's font.
+int RowHeightOf(HDC dc);
+
 // Draws text as one row centred in row with the DC's font: what fill has sung in the
 // current line's colour and the rest in restColor; all of it in restColor when fill
 // is null.
