@@ -1,6 +1,7 @@
 // Script files, sections, the procedure collector and variable lines.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "script/tests/quill_fixture.h"
 #include "testing/time_limit.h"
@@ -57,6 +58,12 @@ TEST(QuillLoading, UnreadableAndEmptyFilesLoadNothing) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   " " + path + " Error,Not a regular file\n");
     }
+    // A file over the 256 MiB a script may hold is refused unread (a sparse one here).
+    std::string huge = dir.Write("huge.dat", "<search>\nset x=1\n</search>");
+    ASSERT_EQ(truncate(huge.c_str(), (off_t{256} << 20) + 1), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(velotest::RunWithin(5, [&] { return LoadScript(e, huge); }), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), " " + huge + " Error,File too large\n");
     // A region with no line in it.
     EXPECT_EQ(LoadScript(e, dir.Write("tags.dat", "<search></search>")), 0);
 }

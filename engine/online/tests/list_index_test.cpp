@@ -3,6 +3,7 @@
 #include "engine/online/list_index.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +137,11 @@ TEST(LyricListIndex, FilesThatAreNoIndexLoadNothing) {
     std::string wrongMagic = listindex::Write(Fixture());
     wrongMagic[1] = 'X';
     const std::string shortHeader = listindex::Write(Fixture()).substr(0, 439);
+    // Neither a FIFO nor a file over 2 GiB (sparse here) is waited for or read.
+    const std::string fifo = dir.File("fifo.ls");
+    EXPECT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const std::string huge = dir.Write("huge.ls", listindex::Write(Fixture()));
+    EXPECT_EQ(truncate(huge.c_str(), off_t{1} << 31), 0);
     const struct {
         const char* name;
         std::string path;
@@ -145,6 +151,8 @@ TEST(LyricListIndex, FilesThatAreNoIndexLoadNothing) {
         {"one byte", dir.Write("one.ls", "L")},
         {"wrong magic", dir.Write("magic.ls", wrongMagic)},
         {"shorter than its header", dir.Write("short.ls", shortHeader)},
+        {"a FIFO", fifo},
+        {"over 2 GiB", huge},
     };
     for (const auto& c : cases) {
         DiagnosticCapture capture;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,28 @@ TEST_P(RarPack, AGbkNameIsListedAndReadAsUtf8) {
     std::string pack = Rar("g.rar", {{"\xB8\xE8\xB4\xCA.lrc", "[00:01.00]gbk"}});
     EXPECT_EQ(Names(pack), std::vector<std::string>{"歌词.lrc"});
     EXPECT_EQ(Read(pack, "歌词.LRC"), "[00:01.00]gbk");
+}
+
+// Entry names are only names: each is read into memory by its listed name, and nothing
+// is written out, beside the pack or anywhere a name points.
+TEST_P(RarPack, EntryNamesWithDotDotAndSeparatorsAreReadInMemoryOnly) {
+    const std::vector<std::string> hostile{"../../escape.lrc", "/abs/root.lrc", "a\\..\\b.lrc"};
+    std::vector<Entry> entries;
+    for (const std::string& name : hostile) entries.push_back({name, "[00:01.00]" + name});
+    // Two folders down, so that an entry written out beside the pack would land in dir_.
+    std::filesystem::create_directories(dir_.File("a/b"));
+    const std::string pack = Rar("a/b/hostile.rar", entries);
+    const std::vector<std::string> names = Names(pack);
+    ASSERT_EQ(names.size(), hostile.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(Read(pack, names[i]), "[00:01.00]" + hostile[i]) << names[i];
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path()))
+        files.push_back(entry.path().lexically_relative(dir_.path()).string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"a", "a/b", "a/b/hostile.rar"}));
+    EXPECT_FALSE(std::filesystem::exists("/abs/root.lrc"));
 }
 
 TEST_P(RarPack, DamagedPacksGiveNothingAndABombIsNotReadWhole) {

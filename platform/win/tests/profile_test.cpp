@@ -345,6 +345,55 @@ TEST_F(ProfileTest, AFileLargerThan16MiBReadsAsMissing) {
     }
 }
 
+// A file cut off anywhere (a crash while another program wrote it) reads what it still
+// holds: a value cut short reads as far as it goes, a key without its "=" reads as
+// missing. A write onto it keeps every line it had and puts its key on a line of its own.
+TEST_F(ProfileTest, AFileCutOffAnywhereReadsWhatItHoldsAndTakesAWrite) {
+    auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::stringstream in(text);
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    const std::string header = std::string("[") + kSection + "]";
+    const std::string whole = header + "\nBEN=1\nGC_PATH1=000/music\n";
+    for (size_t cut = 0; cut < whole.size(); ++cut) {
+        const std::string text = whole.substr(0, cut);
+        WriteFile(text);
+        const std::string ben = Get(kSection, "BEN");
+        const std::string path = Get(kSection, "GC_PATH1");
+        const std::string expectBen = text.find("BEN=1") != std::string::npos  ? "1"
+                                      : text.find("BEN=") != std::string::npos ? ""
+                                                                               : "?";
+        EXPECT_EQ(ben, expectBen) << cut;
+        EXPECT_TRUE(path == "?" || std::string("000/music").starts_with(path))
+            << cut << ": " << path;
+
+        ASSERT_TRUE(win::WritePrivateProfileString(kSection, "NEW", "x", "winamp.ini")) << cut;
+        EXPECT_EQ(Get(kSection, "NEW"), "x") << cut;
+        EXPECT_EQ(Get(kSection, "BEN"), ben) << cut;
+        EXPECT_EQ(Get(kSection, "GC_PATH1"), path) << cut;
+        // The old lines in their order, with the new key's line and at most its header added.
+        std::vector<std::string> added;
+        const std::vector<std::string> before = lines(text);
+        size_t next = 0;
+        for (const std::string& line : lines(ReadFile())) {
+            if (next < before.size() && line == before[next]) {
+                ++next;
+            } else {
+                added.push_back(line);
+            }
+        }
+        EXPECT_EQ(next, before.size()) << cut << ": " << ReadFile();
+        // A header cut before its "]" still names the section.
+        const bool ownSection = text.find(std::string("[") + kSection) != std::string::npos;
+        const std::vector<std::string> expectAdded =
+            ownSection ? std::vector<std::string>{"NEW=x"}
+                       : std::vector<std::string>{header, "NEW=x"};
+        EXPECT_EQ(added, expectAdded) << cut << ": " << ReadFile();
+    }
+}
+
 TEST_F(ProfileTest, SaveWritesThroughASymbolicLinkAndLeavesOtherHardLinksAsTheyWere) {
     fs::create_directories(folder_);
     const fs::path target = root_ / "real.ini";
