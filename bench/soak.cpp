@@ -4,10 +4,7 @@
 // Prints the resident memory, the time per change and the searches' outcomes; exits 1
 // when a check fails. bench/soak.sh runs it.
 //   velo-soak BIN_DIR [--changes N] [--searches N] [--pack-entries N]
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +23,7 @@
 #include "hosts/common/lyric_window_probe.h"
 #include "hosts/common/output_routing.h"
 #include "hosts/common/view_choice.h"
+#include "testing/free_port.h"
 #include "testing/temp_dir.h"
 #include "tools/lyricsim_process.h"
 #include "tools/zip_writer.h"
@@ -112,22 +110,6 @@ std::string Lyric(const Song& song) {
         text += std::string(tag) + "line " + std::to_string(k) + " of " + song.title + "\n";
     }
     return text;
-}
-
-// A loopback port free now: the simulators of every phase listen on it in turn.
-int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) close(fd);
-    return port;
 }
 
 // The pack is written by a child process: zlib's state for each entry is taken from
@@ -372,7 +354,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     velotest::TempDir dir;
-    const int port = FreePort();
+    // A loopback port free now: the simulators of every phase listen on it in turn.
+    const int port = velotest::DeadPort();
     if (port == 0 || !WriteFixtures(dir, *options, port)) {
         fprintf(stderr, "velo-soak: could not write the fixtures in %s\n", dir.path().c_str());
         return 1;
@@ -395,7 +378,7 @@ int main(int argc, char** argv) {
     }
     OutputRouting routing(false, "velo-soak");
     EngineBinding binding;
-    if (!BindEngine(binding, reinterpret_cast<const void*>(&FreePort))) {
+    if (!BindEngine(binding, reinterpret_cast<const void*>(&WriteFixtures))) {
         fprintf(stderr, "velo-soak: the engine library velocore0 could not be loaded from %s\n",
                 options->binDir.c_str());
         return 1;

@@ -3,8 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -15,24 +13,12 @@
 #include "engine/settings/settings_state_internal.h"
 #include "platform/win/message_box.h"
 #include "platform/win/module.h"
+#include "testing/free_port.h"
 #include "testing/temp_dir.h"
 #include "tools/lyricsim_process.h"
 #include "velo/script_engine.h"
 
 namespace velotest {
-
-// A port on loopback that nothing listens on.
-inline int DeadPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // A lyric file of n bytes: a time tag, then filler.
 inline std::string LyricOfSize(size_t n) {

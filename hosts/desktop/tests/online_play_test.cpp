@@ -1,10 +1,7 @@
 // The automatic online search through `velo play` against the lyric-service simulator:
 // each source found and stored, the fall-through past a service that fails, and the
 // default script's choice of services.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/codepage.h"
+#include "testing/free_port.h"
 #include "testing/run_command.h"
 #include "testing/temp_dir.h"
 #include "tools/lyricsim_process.h"
@@ -42,22 +40,6 @@ const std::string kQueryFile = "GET /51lrc/Simon%20%26%20Garfunkel%20-%20The%20B
 const std::string kLrclib = "GET /api/search";
 
 using Requests = std::vector<std::string>;
-
-// A loopback port nobody listens on: bound for a moment, then released.
-int DeadPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-        port = ntohs(address.sin_port);
-    }
-    if (fd >= 0) close(fd);
-    return port;
-}
 
 class OnlinePlay : public ::testing::Test {
   protected:
@@ -245,7 +227,7 @@ TEST_F(OnlinePlay, AFailingXmlServiceFallsThroughToTheQueryService) {
         auto sim = Start(c.faults);
         Sources sources = All(*sim);
         sources.lrclibUrl.clear();
-        if (c.deadPort) sources.xmlPort = std::to_string(DeadPort());
+        if (c.deadPort) sources.xmlPort = std::to_string(velotest::DeadPort());
         Settings(sources);
         velotest::CommandResult run = Play();
         EXPECT_EQ(run.exitCode, 0) << c.name;

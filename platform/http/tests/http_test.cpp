@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/free_port.h"
 #include "testing/temp_dir.h"
 #include "tools/lyricsim_process.h"
 
@@ -46,18 +47,6 @@ std::optional<Kind> FailureOf(F&& call) {
         return e.kind();
     }
     return std::nullopt;
-}
-
-int DeadPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);  // nothing listens there now
-    return ntohs(addr.sin_port);
 }
 
 class HttpTest : public testing::Test {
@@ -277,7 +266,7 @@ TEST_F(HttpTest, OnlyHttpAndHttpsUrlsAreFetched) {
 }
 
 TEST_F(HttpTest, ADeadPortFailsToConnect) {
-    const int port = DeadPort();
+    const int port = velotest::DeadPort();
     http::Session session;
     EXPECT_EQ(FailureOf([&] { session.GetHttpConnection("127.0.0.1", port); }),
               Kind::kCannotConnect);
