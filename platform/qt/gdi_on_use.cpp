@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/qt/gdi_functions.h"
 #include "platform/win/load_on_use.h"
@@ -17,13 +18,14 @@ constexpr const char* kGdi = "velogdi.so";
 
 const GdiFunctions& Gdi() {
     static const GdiFunctions* const table = [] {
+        const std::string path = OwnLibraryPath(kGdi);
         // A drawing call has no way on without its library.
-        if (!LoadOnUse(kGdi)) {
+        if (!LoadOnUse(path.c_str())) {
             fprintf(stderr, "%s could not be loaded, and something must be drawn\n", kGdi);
             abort();
         }
         using Table = const GdiFunctions* (*)();
-        return reinterpret_cast<Table>(FunctionOnUse(kGdi, VELO_GDI_FUNCTIONS_SYMBOL))();
+        return reinterpret_cast<Table>(FunctionOnUse(path.c_str(), VELO_GDI_FUNCTIONS_SYMBOL))();
     }();
     return *table;
 }

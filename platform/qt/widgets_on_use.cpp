@@ -1,6 +1,8 @@
 // The presentation calls for a module that does not depend on velowidgets.so at load
 // time: each forwards to velowidgets.so's own, loading it (and Qt) at the first call.
 // A library that can't be loaded is a back end that can't show windows.
+#include <string>
+
 #include "platform/qt/widgets_functions.h"
 #include "platform/win/load_on_use.h"
 
@@ -10,10 +12,11 @@ namespace {
 
 const WidgetsFunctions* Widgets() {
     static const WidgetsFunctions* const table = []() -> const WidgetsFunctions* {
-        if (!LoadOnUse("velowidgets.so")) return nullptr;
+        const std::string path = OwnLibraryPath("velowidgets.so");
+        if (!LoadOnUse(path.c_str())) return nullptr;
         using Table = const WidgetsFunctions* (*)();
         return reinterpret_cast<Table>(
-            FunctionOnUse("velowidgets.so", VELO_WIDGETS_FUNCTIONS_SYMBOL))();
+            FunctionOnUse(path.c_str(), VELO_WIDGETS_FUNCTIONS_SYMBOL))();
     }();
     return table;
 }

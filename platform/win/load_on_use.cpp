@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/win/diagnostics.h"
+#include "platform/win/module.h"
 
 namespace win {
 
@@ -34,6 +35,11 @@ void* LoadOnUse(const char* soname) {
     }
     gLoaded.emplace(soname, handle);
     return handle;
+}
+
+std::string OwnLibraryPath(const char* name) {
+    const std::string self = ModuleFileNameOf(reinterpret_cast<const void*>(&OwnLibraryPath));
+    return self.substr(0, self.find_last_of('/') + 1) + name;
 }
 
 bool IsLoaded(const char* soname) {

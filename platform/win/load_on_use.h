@@ -5,11 +5,18 @@
 // and gives its usual failure when that fails, so no forwarder runs without it.
 #pragma once
 
+#include <string>
+
 namespace win {
 
 // The library (a file name the loader searches, such as "libcurl.so.4"), loaded now
 // or before; null, with a diagnostic line naming it and why, when it can't be.
 void* LoadOnUse(const char* soname);
+
+// Where a library of ours (a file name, such as "velogdi.so") is: beside velowin.so, as
+// every one of them is. Loading it by that path, not by its name, does not depend on
+// which object the loader takes for the caller (a sanitizer's dlopen has no $ORIGIN).
+std::string OwnLibraryPath(const char* name);
 
 // Whether the library (a file name, as for LoadOnUse) is in the process already, by
 // whatever means it came; loads nothing and opens no file.
