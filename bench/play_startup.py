@@ -8,7 +8,10 @@ title and artist given, when it reads none. The settings and state folders are f
 temporary ones, made once, so every run after the first finds its settings already
 written.
 
-    bench/play_startup.py [BUILD_DIR] [RUNS]     (default: build, 50)
+    bench/play_startup.py [BUILD_DIR] [RUNS] [BEFORE_BUILD_DIR]     (default: build, 50)
+
+With BEFORE_BUILD_DIR, the velo of that build (an older commit's, say) runs in the same
+turns, for a comparison in one run.
 """
 import os
 import subprocess
@@ -19,11 +22,13 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "build")
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 50
+before = sys.argv[3] if len(sys.argv) > 3 else None
 song = os.path.join(here, "..", "examples", "Morning Over the River.mp3")
 velo = os.path.join(build, "bin", "velo")
 hello = os.path.join(build, "bench", "cxx_hello")
 taglib = os.path.join(build, "bench", "taglib_hello")
-for program in (velo, hello, taglib):
+before_velo = os.path.join(before, "bin", "velo") if before else None
+for program in (velo, hello, taglib) + ((before_velo,) if before else ()):
     if not os.access(program, os.X_OK):
         sys.exit("no %s: build it first" % program)
 
@@ -43,6 +48,9 @@ with tempfile.TemporaryDirectory() as home:
     commands = {"/bin/true": ["/bin/true"], "cxx_hello": [hello],
                 "taglib_hello": [taglib, song], "velo play --at 5000": play,
                 "  with title, artist": named}
+    if before:
+        commands["before: velo play"] = [before_velo] + play[1:]
+        commands["  with title, artist "] = [before_velo] + named[1:]
     best = {name: float("inf") for name in commands}
     for _ in range(runs):
         for name, argv in commands.items():

@@ -129,12 +129,16 @@ WildcardPattern::WildcardPattern(std::string pattern, bool foldCase)
                 if (j + 1 == pattern_.size()) fixed_ = false;
                 if (fixed_) set.Add(static_cast<unsigned char>(pattern_[++j]));
                 break;
-            default:
-                for (int b = 0; b < 256; ++b) {
-                    if (SameByte(static_cast<char>(b), c, fold_)) {
-                        set.Add(static_cast<unsigned char>(b));
-                    }
+            default: {
+                // The bytes SameByte takes for c: itself, and with folding both cases.
+                const auto byte = static_cast<unsigned char>(c);
+                set.Add(byte);
+                const unsigned char upper = Fold(byte);
+                if (fold_ && upper >= 'A' && upper <= 'Z') {
+                    set.Add(upper);
+                    set.Add(static_cast<unsigned char>(upper - 'A' + 'a'));
                 }
+            }
         }
     }
     if (!fixed_) return;
