@@ -82,7 +82,8 @@ void CLyricView::SetLyric(const std::string& text, int line, int positionMs) {
     if (hwnd_) win::GetClientRect(hwnd_, &client);
     // Every position report lands here, ten times a second: between two line changes
     // the picture would come out the same, unless a fill moves on.
-    RenderInputs inputs = CurrentRenderInputs(line, positionMs, client, glide);
+    RenderInputs inputs =
+        CurrentRenderInputs(line, positionMs, client, glide, hwnd_ && win::HasWindowSurface(hwnd_));
     if (hwnd_ && shownOnce_ && text == text_ && line == line_ && inputs == shown_) return;
     text_ = text;
     line_ = line;

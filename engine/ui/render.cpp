@@ -259,7 +259,7 @@ ColumnGlide GlideClock::At(DWORD nowMs) const {
 }
 
 RenderInputs CurrentRenderInputs(int line, int positionMs, const RECT& area,
-                                 const ColumnGlide& glide) {
+                                 const ColumnGlide& glide, bool drawn) {
     const FinderState& song = finder::State();
     const SettingsState& settings = settings::State();
     const LyricState& lyric = lyric::State();
@@ -279,12 +279,17 @@ RenderInputs CurrentRenderInputs(int line, int positionMs, const RECT& area,
     if (positionMs < 0) return inputs;
     const std::vector<LyricEntry> entries = LyricEntries(doc);
     const int original = entries[static_cast<size_t>(EntryOf(entries, line))].line;
+    const LineFill fill = FillAt(doc, original, positionMs);
+    // Measuring pixels takes fonts, and Qt with them: not for a view nothing is drawn on.
+    if (!drawn) {
+        inputs.fillEnd = SungBytes(doc.lines[original].text, fill);
+        return inputs;
+    }
     bool narrow = false;
     const win::UniqueFont font = LyricFont(LyricFontSize(area.right - area.left, &narrow));
     const win::UniqueDC measure(win::CreateCompatibleDC(nullptr));
     const win::ScopedSelect<HFONT> selected(measure.get(), font.get());
-    inputs.sungPixel =
-        SungPixels(measure.get(), doc.lines[original].text, FillAt(doc, original, positionMs));
+    inputs.fillEnd = SungPixels(measure.get(), doc.lines[original].text, fill);
     return inputs;
 }
 

@@ -57,13 +57,14 @@ struct RenderInputs {
     std::string artist, title, face, status;
     int smoothDisplay = 0;
     int showTranslation = 0;
-    // With the smooth display on: the pixel where the current line's fill ends.
-    int sungPixel = -1;
+    // With the smooth display on: where the current line's fill ends, its pixel, or
+    // in a view nothing is drawn on (the terminal's), its byte.
+    int fillEnd = -1;
     ColumnGlide glide;
     bool operator==(const RenderInputs&) const = default;
 };
 RenderInputs CurrentRenderInputs(int line, int positionMs, const RECT& area,
-                                 const ColumnGlide& glide);
+                                 const ColumnGlide& glide, bool drawn);
 
 // The font face the lyric is drawn in: the setting's, cut as the lyric window cuts it.
 std::string LyricFontFace();

@@ -164,6 +164,8 @@ std::vector<FontFamily> EnumFontFamilies();
 // that shows it, or a snapshot. The surface follows the window's client size.
 BOOL AttachWindowSurface(HWND hwnd);
 void DetachWindowSurface(HWND hwnd);
+// Whether the window has a surface now, so that painting it draws anything.
+BOOL HasWindowSurface(HWND hwnd);
 // A DC over the window's surface; null when it has none.
 HDC GetDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);

@@ -56,6 +56,7 @@
 
 // The calls about windows' surfaces, which only velogdi.so gives.
 #define VELO_GDI_WINDOW_FUNCTIONS(X)                                                \
+    X(HasWindowSurface, BOOL, HasWindowSurface, (HWND hwnd), (hwnd))                \
     X(AttachWindowSurface, BOOL, AttachWindowSurface, (HWND hwnd), (hwnd))          \
     X(DetachWindowSurface, void, DetachWindowSurface, (HWND hwnd), (hwnd))          \
     X(GetDC, HDC, GetDC, (HWND hwnd), (hwnd))                                       \

@@ -57,6 +57,10 @@ void DetachWindowSurface(HWND hwnd) {
     if (GdiLoaded()) Gdi().DetachWindowSurface(hwnd);
 }
 
+BOOL HasWindowSurface(HWND hwnd) {
+    return GdiLoaded() ? Gdi().HasWindowSurface(hwnd) : FALSE;
+}
+
 HDC GetDC(HWND hwnd) {
     return GdiLoaded() ? Gdi().GetDC(hwnd) : nullptr;
 }

@@ -40,6 +40,10 @@ void DetachWindowSurface(HWND hwnd) {
     gSurfaces.erase(hwnd);
 }
 
+BOOL HasWindowSurface(HWND hwnd) {
+    return FindSurface(hwnd) != nullptr;
+}
+
 HDC GetDC(HWND hwnd) {
     std::shared_ptr<Surface> surface = FindSurface(hwnd);
     RECT client{};

@@ -13,16 +13,20 @@ namespace {
 TEST(StartupLibraries, ARunLoadsOnlyWhatItsWorkNeeds) {
     velotest::TempDir dir;
     dir.Write("song.mp3", "x");
-    dir.Write("song.lrc", "[00:00.00]one\n[00:01.00]two\n");
+    dir.Write("song.lrc", "[00:00.00]<00:00.00>one <00:00.40>two<00:00.80>\n[00:01.00]three\n");
     struct Case {
         std::string args;
+        std::string settings;
         bool tagLib;
     } cases[] = {
-        {"play song.mp3 --at 500 --title T --artist A", false},
-        {"play song.mp3 --at 500", true},  // the tags are read
-        {"--help", false},
+        {"play song.mp3 --at 500 --title T --artist A", "", false},
+        {"play song.mp3 --at 500", "", true},  // the tags are read
+        // The fill of the smooth display is followed in bytes, with no font to measure.
+        {"play song.mp3 --at 500 --title T --artist A", "GC_SMOOTH=1\n", false},
+        {"--help", "", false},
     };
     for (const Case& c : cases) {
+        dir.Write("settings/winamp.ini", "[Velo 歌词同步显示]\n" + c.settings);
         // The loader's account of every library it opens goes to standard error.
         velotest::CommandResult run = velotest::RunCommand(
             "cd " + dir.path().string() + " && env -u DISPLAY -u WAYLAND_DISPLAY LD_DEBUG=files" +
