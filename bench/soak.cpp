@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -56,7 +57,8 @@ struct Options {
 std::optional<Options> ParseOptions(int argc, char** argv) {
     if (argc < 2 || argv[1][0] == '-') return std::nullopt;
     Options o;
-    o.binDir = argv[1];
+    // Absolute: the run makes that folder current, and starts the simulator from it after.
+    o.binDir = std::filesystem::absolute(argv[1]).string();
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         char* end = nullptr;
