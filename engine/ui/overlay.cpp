@@ -32,6 +32,8 @@ struct BarPicture {
     LineFill fill;
     std::string face;
     bool operator==(const BarPicture&) const = default;
+    // As the lyric view does: what the bar shows is its window text for any tool to read.
+    std::string Text() const { return current + "\n" + next; }
 };
 
 struct BarLayout {
@@ -203,12 +205,15 @@ void ShowOverlay(bool show, HWND owner) {
         bar = MakeBar(owner);
         if (!bar) return;
     }
+    std::string text;
     {
         // What it showed before it was hidden may be long gone.
         std::lock_guard lock(gMutex);
         gBar = bar;
         gShown = PictureAt(gLine, gPositionMs);
+        text = gShown.Text();
     }
+    win::SetWindowText(bar, text.c_str());
     win::ShowWindow(bar, win::SW_SHOWNA);
     win::InvalidateRect(bar, nullptr, TRUE);
 }
@@ -223,15 +228,15 @@ void UpdateOverlay(int line, int positionMs) {
     }
     if (!bar || !win::IsWindowVisible(bar)) return;
     BarPicture picture = PictureAt(line, positionMs);
-    const bool textChanged = picture.current != gShown.current || picture.next != gShown.next;
-    const std::string text = picture.current + "\n" + picture.next;
+    std::string text = picture.Text();
     {
         std::lock_guard lock(gMutex);
         if (picture == gShown) return;
+        // A fill that moves on leaves the text as it was.
+        if (text == gShown.Text()) text.clear();
         gShown = std::move(picture);
     }
-    // As the lyric view does: what the bar shows is its window text for any tool to read.
-    if (textChanged) win::SetWindowText(bar, text.c_str());
+    if (!text.empty()) win::SetWindowText(bar, text.c_str());
     win::InvalidateRect(bar, nullptr, TRUE);
 }
 

@@ -137,6 +137,11 @@ TEST_F(LyricWindow, TheOverlayShowsTheCurrentLineUntilASongHasNoLyric) {
     e_->ops->OnSongChanged(e_, dir_.File("song.mp3").c_str(), "t", "a");
     e_->ops->OnPosition(e_, 2500);
     EXPECT_EQ(win::InternalGetWindowText(OverlayWindow()), "b\nc");
+    // Shown again, it shows where the song has got to while it was hidden.
+    ShowOverlay(false);
+    e_->ops->OnPosition(e_, 3500);
+    ShowOverlay(true);
+    EXPECT_EQ(win::InternalGetWindowText(OverlayWindow()), "c\n");
     e_->ops->OnSongChanged(e_, dir_.File("other.mp3").c_str(), "t", "a");
     e_->ops->OnPosition(e_, 100);
     EXPECT_EQ(win::InternalGetWindowText(OverlayWindow()), "\n");
