@@ -184,10 +184,6 @@ void ShowOverlay() {
     }
 }
 
-}  // namespace
-
-namespace {
-
 int Follow(const std::vector<std::string>& args, const std::string& program) {
     std::string error;
     std::optional<FollowOptions> options = ParseFollowOptions(args, error);

@@ -9,8 +9,7 @@
 #include "platform/win/module.h"
 
 void* OwnModuleFunction(const char* module, const char* function, const void* callerAddress) {
-    const std::string caller = win::ModuleFileNameOf(callerAddress);
-    const std::string path = caller.substr(0, caller.find_last_of('/') + 1) + module;
+    const std::string path = win::FileBesideModule(callerAddress, module);
     void* handle = win::LoadOnUse(path.c_str());
     if (!handle) return nullptr;
     void* address = dlsym(handle, function);

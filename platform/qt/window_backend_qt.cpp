@@ -250,7 +250,6 @@ class TopLevelWidget : public QWidget {
         QRegion shape(QBitmap::fromImage(solid.createAlphaMask()));
         // An empty mask would be none at all: one pixel stands in for nothing.
         if (shape.isEmpty()) shape = QRegion(0, 0, 1, 1);
-
         if (mask() == shape) return;
         setMask(shape);
         // This paint is clipped to the shape it began with: what the new one adds

@@ -38,18 +38,17 @@ void* LoadOnUse(const char* soname) {
 }
 
 std::string OwnLibraryPath(const char* name) {
-    const std::string self = ModuleFileNameOf(reinterpret_cast<const void*>(&OwnLibraryPath));
-    return self.substr(0, self.find_last_of('/') + 1) + name;
+    return FileBesideModule(reinterpret_cast<const void*>(&OwnLibraryPath), name);
 }
 
 bool IsLoaded(const char* soname) {
-    const std::string_view wanted(soname);
+    std::string_view wanted(soname);
     auto matches = [](dl_phdr_info* info, size_t, void* data) -> int {
         const std::string_view path(info->dlpi_name ? info->dlpi_name : "");
         const std::string_view name = path.substr(path.find_last_of('/') + 1);
         return name == *static_cast<const std::string_view*>(data) ? 1 : 0;
     };
-    return dl_iterate_phdr(matches, const_cast<std::string_view*>(&wanted)) != 0;
+    return dl_iterate_phdr(matches, &wanted) != 0;
 }
 
 void* FunctionOnUse(const char* soname, const char* name) {

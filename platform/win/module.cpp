@@ -39,6 +39,11 @@ std::string ModuleFileNameOf(const void* address) {
     return {};
 }
 
+std::string FileBesideModule(const void* address, const std::string& name) {
+    const std::string module = ModuleFileNameOf(address);
+    return module.substr(0, module.find_last_of('/') + 1) + name;
+}
+
 static HMODULE OpenPath(const std::string& path) {
     return reinterpret_cast<HMODULE>(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
 }

@@ -21,5 +21,8 @@ std::string NativeLibraryName(const std::string& name);
 
 // Full path of the shared object or program holding address; empty when unknown.
 std::string ModuleFileNameOf(const void* address);
+// The file name in the folder of the shared object or program holding address; the
+// name alone when that is unknown.
+std::string FileBesideModule(const void* address, const std::string& name);
 
 }  // namespace win
